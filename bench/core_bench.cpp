@@ -9,14 +9,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Document.h"
 #include "core/HexDump.h"
+#include "core/Layout.h"
+#include "core/LayoutTexts.h"
+#include "core/Loaders.h"
 
 using namespace zandrel;
 
@@ -61,20 +67,23 @@ void runTimed(benchmark::State& state, size_t memcpyBytes, Body body) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(memcpyBytes));
 }
 
-Document randomRom(int32_t bits) {
-    Document doc;
-    doc.replaceCells(bits);
+Document randomRom(int32_t bits, const ExportOptions& options = {}) {
+    std::vector<uint8_t> cells(static_cast<size_t>(bits));
     std::mt19937 random(1234);
-    for (uint8_t& cell : doc.Cells) cell = static_cast<uint8_t>(random() & 0x05);
+    for (uint8_t& cell : cells) cell = static_cast<uint8_t>(random() & 0x05);
+    Document doc;
+    DocumentEdit edit = ReplaceEdit{std::move(cells), options};
+    doc.apply(edit);
     return doc;
 }
 
 void BM_ExportBin(benchmark::State& state) {
-    Document doc = randomRom(static_cast<int32_t>(state.range(0)) * kMbit);
-    doc.EndianMode = static_cast<int32_t>(state.range(1));
-    const LayoutTexts edits;  // 1024 bits per row, 32 per output
-    doc.ExportBin(edits);
-    runTimed(state, doc.Cells.size(), [&] { benchmark::DoNotOptimize(doc.ExportBin(edits)); });
+    ExportOptions options;
+    options.EndianMode = static_cast<int32_t>(state.range(1));
+    Document doc = randomRom(static_cast<int32_t>(state.range(0)) * kMbit, options);
+    const Layout layout;  // 1024 bits per row, 32 per output
+    doc.ExportBin(layout);
+    runTimed(state, doc.Cells().size(), [&] { benchmark::DoNotOptimize(doc.ExportBin(layout)); });
 }
 BENCHMARK(BM_ExportBin)
     ->ArgsProduct({{1, 16}, {0, 1}})
@@ -82,42 +91,46 @@ BENCHMARK(BM_ExportBin)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ExportBinReversed(benchmark::State& state) {
-    Document doc = randomRom(static_cast<int32_t>(state.range(0)) * kMbit);
-    doc.ReverseOutputs = 1;
-    doc.ReverseWithinOutCol = 1;
-    const LayoutTexts edits;
-    runTimed(state, doc.Cells.size(), [&] { benchmark::DoNotOptimize(doc.ExportBin(edits)); });
+    ExportOptions options;
+    options.ReverseOutputs = 1;
+    options.ReverseWithinOutCol = 1;
+    Document doc = randomRom(static_cast<int32_t>(state.range(0)) * kMbit, options);
+    const Layout layout;
+    runTimed(state, doc.Cells().size(), [&] { benchmark::DoNotOptimize(doc.ExportBin(layout)); });
 }
 BENCHMARK(BM_ExportBinReversed)->Arg(1)->Arg(16)->ArgName("Mbit")->Unit(benchmark::kMillisecond);
 
 void BM_ExportBin8Outputs(benchmark::State& state) {
     Document doc = randomRom(static_cast<int32_t>(state.range(0)) * kMbit);
-    LayoutTexts edits;
-    edits.BitsPerOutputEdit = "128";
-    runTimed(state, doc.Cells.size(), [&] { benchmark::DoNotOptimize(doc.ExportBin(edits)); });
+    Layout layout;
+    layout.BitsPerOutput = 128;
+    runTimed(state, doc.Cells().size(), [&] { benchmark::DoNotOptimize(doc.ExportBin(layout)); });
 }
 BENCHMARK(BM_ExportBin8Outputs)->Arg(1)->Arg(16)->ArgName("Mbit")->Unit(benchmark::kMillisecond);
 
 void BM_ExportBinOddLayout(benchmark::State& state) {
     Document doc = randomRom(static_cast<int32_t>(state.range(0)) * kMbit);
-    LayoutTexts edits;
-    edits.BitsPerRowEdit = "1000";
-    edits.BitsPerOutputEdit = "50";
-    runTimed(state, doc.Cells.size(), [&] { benchmark::DoNotOptimize(doc.ExportBin(edits)); });
+    Layout layout;
+    layout.BitsPerRow = 1000;
+    layout.BitsPerOutput = 50;
+    runTimed(state, doc.Cells().size(), [&] { benchmark::DoNotOptimize(doc.ExportBin(layout)); });
 }
 BENCHMARK(BM_ExportBinOddLayout)->Arg(1)->Arg(16)->ArgName("Mbit")->Unit(benchmark::kMillisecond);
 
+// One cell's value flipped by an edit, as Set Bit does, then the export of that change.
 void BM_ExportBinChangedCell(benchmark::State& state) {
     Document doc = randomRom(static_cast<int32_t>(state.range(0)) * kMbit);
-    const LayoutTexts edits;
-    doc.ExportBin(edits);
+    const Layout layout;
+    doc.ExportBin(layout);
     ExportChange change;
     int32_t cell = 0;
     runTimed(state, 8, [&] {
-        doc.Cells[static_cast<size_t>(cell)] ^= CELL_VALUE;
+        const uint8_t flipped = static_cast<uint8_t>(doc.Cells()[static_cast<size_t>(cell)] ^ CELL_VALUE);
+        DocumentEdit edit = CellsEdit{CellChange::range(cell, 1), {flipped}, {}};
+        doc.apply(edit);
         const int32_t changed[] = {cell};
-        benchmark::DoNotOptimize(doc.ExportBinChanged(edits, changed, change));
-        cell = (cell + 4099) % doc.BinDataLen;
+        benchmark::DoNotOptimize(doc.ExportBinChanged(layout, changed, change));
+        cell = (cell + 4099) % doc.BinDataLen();
     });
 }
 BENCHMARK(BM_ExportBinChangedCell)->Arg(1)->Arg(16)->ArgName("Mbit")->Unit(benchmark::kMicrosecond);
@@ -162,6 +175,17 @@ public:
     void setCaption(std::string_view) override {}
 };
 
+/// Opens `path` with `loader` into `doc`, as the open command does: the document read aside,
+/// then put in place of the one in use.
+template <class Loader>
+void openInto(Document& doc, Loader loader, const std::string& path, LayoutTexts& edits,
+              UserFeedback& feedback) {
+    std::optional<LoadedDocument> loaded = loader(path, doc.options(), feedback);
+    if (!loaded) std::abort();  // the benchmark's own file must load
+    TakeLoadedDocument(doc, std::move(*loaded), path, edits, feedback);
+    benchmark::DoNotOptimize(doc.Cells().data());
+}
+
 /// A file of `bytes` in the temporary directory, removed when this goes away.
 class BenchFile {
 public:
@@ -185,11 +209,13 @@ void BM_LoadBinFile(benchmark::State& state) {
     std::mt19937 random(9);
     for (char& byte : bytes) byte = static_cast<char>(random());
     const BenchFile file(bytes);
+    // Loads into the document in use: the cells read take the place of the earlier ones.
     Document doc;
+    LayoutTexts edits;
     NoFeedback feedback;
-    doc.LoadBinFile(file.path(), feedback);
+    openInto(doc, LoadBinFile, file.path(), edits, feedback);
     runTimed(state, static_cast<size_t>(bits),
-             [&] { benchmark::DoNotOptimize(doc.LoadBinFile(file.path(), feedback)); });
+             [&] { openInto(doc, LoadBinFile, file.path(), edits, feedback); });
 }
 BENCHMARK(BM_LoadBinFile)->Arg(1)->Arg(16)->ArgName("Mbit")->Unit(benchmark::kMillisecond);
 
@@ -214,9 +240,9 @@ void BM_LoadTextFile(benchmark::State& state) {
     Document doc;
     NoFeedback feedback;
     LayoutTexts edits;
-    doc.LoadTextFile(file.path(), edits, feedback);
+    openInto(doc, LoadTextFile, file.path(), edits, feedback);
     runTimed(state, static_cast<size_t>(bits),
-             [&] { benchmark::DoNotOptimize(doc.LoadTextFile(file.path(), edits, feedback)); });
+             [&] { openInto(doc, LoadTextFile, file.path(), edits, feedback); });
 }
 BENCHMARK(BM_LoadTextFile)->Arg(1)->Arg(16)->ArgName("Mbit")->Unit(benchmark::kMillisecond);
 
@@ -225,9 +251,10 @@ void BM_LoadBinFileFresh(benchmark::State& state) {
     const int32_t bits = static_cast<int32_t>(state.range(0)) * kMbit;
     const BenchFile file(std::string(static_cast<size_t>(bits / 8), '\x5A'));
     NoFeedback feedback;
+    LayoutTexts edits;
     runTimed(state, static_cast<size_t>(bits), [&] {
         Document doc;
-        benchmark::DoNotOptimize(doc.LoadBinFile(file.path(), feedback));
+        openInto(doc, LoadBinFile, file.path(), edits, feedback);
     });
 }
 BENCHMARK(BM_LoadBinFileFresh)->Arg(1)->Arg(16)->ArgName("Mbit")->Unit(benchmark::kMillisecond);

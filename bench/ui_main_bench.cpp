@@ -101,7 +101,7 @@ void BM_OpenRawFile(benchmark::State& state) {
         windows.open(path, shape);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
-    state.counters["bits"] = static_cast<double>(windows.main->document().BinDataLen);
+    state.counters["bits"] = static_cast<double>(windows.main->document().BinDataLen());
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_OpenRawFile)
@@ -127,9 +127,10 @@ void BM_SetBitDrag(benchmark::State& state) {
     const Document& doc = main.document();
     // Cell c of the first visible row: its middle pixel, in client coordinates at 100 %.
     auto clientOf = [&](int32_t column, int32_t row) {
-        const int32_t group = column / doc.BitsPerOutput;
-        const int x = group * doc.ColGap + column * (doc.BitSizeX + doc.BitGap) + 5 + doc.BitSizeX / 2;
-        const int y = row * (doc.BitSizeY + doc.BitGap) + 5 + doc.BitSizeY / 2;
+        const int32_t group = column / doc.BitsPerOutput();
+        const int x =
+            group * doc.ColGap() + column * (doc.BitSizeX() + doc.BitGap()) + 5 + doc.BitSizeX() / 2;
+        const int y = row * (doc.BitSizeY() + doc.BitGap()) + 5 + doc.BitSizeY() / 2;
         return QPoint(x + view->ImageOriginX() - view->ViewX(), y + view->ImageOriginY() - view->ViewY());
     };
     const int columnsShown = 150;
@@ -155,9 +156,9 @@ void BM_SetBitDrag(benchmark::State& state) {
     send(QEvent::MouseButtonRelease, clientOf(0, 0));
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times.empty() ? 0.0 : times[times.size() / 2];
-    state.counters["bits"] = static_cast<double>(doc.BinDataLen);
+    state.counters["bits"] = static_cast<double>(doc.BinDataLen());
     state.counters["cells_set"] =
-        static_cast<double>(std::count(doc.Cells.begin(), doc.Cells.end(), CELL_VALUE));
+        static_cast<double>(std::count(doc.Cells().begin(), doc.Cells().end(), CELL_VALUE));
     state.counters["byte_view_len"] = windows.hexForm->ByteCopyLen();
     std::filesystem::remove(path);
 }

@@ -103,7 +103,7 @@ void finishOptions(ParserState& state) {
     options.layout.BitsPerOutput = layoutValue(texts.bitsPerOutput);
 
     static const std::map<std::string, InputFormat> formats = {
-        {"bin", InputFormat::Bin}, {"txt", InputFormat::Txt}, {"bit", InputFormat::Bit}};
+        {"bin", FileKind::Binary}, {"txt", FileKind::BitText}, {"bit", FileKind::Project}};
     if (!state.inputFormat.empty()) options.inputFormat = formats.at(state.inputFormat);
     if (!state.endian.empty()) options.exportOptions.endianMode = state.endian == "big" ? 1 : 0;
 }

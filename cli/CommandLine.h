@@ -4,22 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "core/Layout.h"
+#include "core/Loaders.h"
+
 namespace zandrel::cli {
 
 enum class Command { Export, Dump, SaveProject, Info, Render };
 
 /// Which loader reads the input: raw binary, bit text or bit project.
-enum class InputFormat { Bin, Txt, Bit };
-
-/// Layout values given on the command line; each replaces the text of its layout edit.
-struct LayoutOverrides {
-    std::optional<int32_t> BitSizeX;
-    std::optional<int32_t> BitSizeY;
-    std::optional<int32_t> BitGap;
-    std::optional<int32_t> ColGap;
-    std::optional<int32_t> BitsPerRow;
-    std::optional<int32_t> BitsPerOutput;
-};
+using InputFormat = FileKind;
 
 /// Export options given on the command line; each replaces what the input brought.
 struct ExportOverrides {
@@ -35,7 +28,8 @@ struct CliOptions {
     std::string input;
     std::string output;  ///< "-" stands for stdout
     std::optional<InputFormat> inputFormat;
-    LayoutOverrides layout;
+    /// Layout values given on the command line; each replaces what the input brought.
+    LayoutUpdate layout;
     ExportOverrides exportOptions;
     bool allowInvalidOrder = false;
     bool invert = false;

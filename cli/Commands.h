@@ -3,7 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/StderrFeedback.h"
 #include "core/Document.h"
-#include "core/LayoutTexts.h"
+#include "core/Layout.h"
 
 namespace zandrel::cli {
 
@@ -11,8 +11,9 @@ namespace zandrel::cli {
 /// layout read.
 struct PreparedDocument {
     Document doc;
-    LayoutTexts edits;
-    InputFormat format = InputFormat::Bin;
+    /// The layout the input and the options give, as the layout edits would hold it.
+    Layout layout;
+    InputFormat format = FileKind::Binary;
 };
 
 /// Loads the input, applies the options over what it brought and reads the layout.

@@ -12,10 +12,10 @@ namespace {
 /// Runs the export of a prepared document; there must be at least one byte to export.
 void exportBytes(const CliOptions& options, PreparedDocument& prepared) {
     Document& doc = prepared.doc;
-    if (doc.BinDataLen < 8) throw CliFailure(kExitData, "ERROR", "No data to export.");
+    if (doc.BinDataLen() < 8) throw CliFailure(kExitData, "ERROR", "No data to export.");
     // The export refuses a layout outside its domain first: that is the fault to name then,
     // rather than an order that such a layout cannot have.
-    doc.ExportBin(prepared.edits);
+    doc.ExportBin(prepared.layout);
     requireValidOrder(options, doc);
 }
 
@@ -25,7 +25,7 @@ int runExport(const CliOptions& options, StderrFeedback& feedback) {
     PreparedDocument prepared = prepareDocument(options, feedback);
     exportBytes(options, prepared);
     const Document& doc = prepared.doc;
-    writeOutput(options.output, doc.ExportData.data(), static_cast<size_t>(doc.ExportLen),
+    writeOutput(options.output, doc.ExportData().data(), doc.ExportData().size(),
                 CannotCreate{"ERROR", "Unable to open .bin file to write!"});
     return kExitSuccess;
 }
@@ -34,8 +34,8 @@ int runDump(const CliOptions& options, StderrFeedback& feedback) {
     PreparedDocument prepared = prepareDocument(options, feedback);
     exportBytes(options, prepared);
     const Document& doc = prepared.doc;
-    const uint8_t* data = doc.ExportData.data();
-    const int32_t length = doc.ExportLen;
+    const uint8_t* data = doc.ExportData().data();
+    const int32_t length = doc.ExportLen();
     const int width = DumpAddressWidth(length);
     const int32_t lines = DumpLineCount(length);
 

@@ -25,7 +25,7 @@ private:
 
 /// Rows that hold at least one cell, a partial last row included, as the bit map counts them.
 int32_t rowCount(const Document& doc) {
-    return i32::div(i32::sub(i32::add(doc.BinDataLen, doc.BitsPerRow), 1), doc.BitsPerRow);
+    return i32::div(i32::sub(i32::add(doc.BinDataLen(), doc.BitsPerRow()), 1), doc.BitsPerRow());
 }
 
 std::string_view endianName(int32_t endianMode) { return endianMode == 1 ? "big" : "little"; }
@@ -36,29 +36,28 @@ int runInfo(const CliOptions& options, StderrFeedback& feedback) {
     PreparedDocument prepared = prepareDocument(options, feedback);
     Document& doc = prepared.doc;
     const int32_t rows = rowCount(doc);
-    // The order text runs ReadLayoutParams again, with the same texts.
-    const std::string order = doc.OutputBitOrderArrayToStr(prepared.edits, kOutputBitOrderWholeTextSize);
+    const std::string order = doc.OutputBitOrderText(kOutputBitOrderWholeTextSize);
     const bool orderValid = doc.OutputBitOrderIsPermutation();
     // An export has a byte for every 8 bits; the summary does not run it, so it can describe a
     // layout that the export refuses.
-    const int32_t exportBytes = doc.BinDataLen >= 8 ? doc.BinDataLen / 8 : 0;
+    const int32_t exportBytes = doc.BinDataLen() >= 8 ? doc.BinDataLen() / 8 : 0;
 
     Summary summary;
     summary.add("Input", options.input);
     summary.add("InputFormat", inputFormatName(prepared.format));
-    summary.add("Bits", doc.BinDataLen);
+    summary.add("Bits", doc.BinDataLen());
     summary.add("Rows", rows);
-    summary.add("BitSizeX", doc.BitSizeX);
-    summary.add("BitSizeY", doc.BitSizeY);
-    summary.add("BitGap", doc.BitGap);
-    summary.add("ColGap", doc.ColGap);
-    summary.add("BitsPerRow", doc.BitsPerRow);
-    summary.add("BitsPerOutput", doc.BitsPerOutput);
-    summary.add("OutputsPerRow", doc.OutputsPerRow);
-    summary.add("ReverseOutputs", doc.ReverseOutputs);
-    summary.add("ReverseWithinOutCol", doc.ReverseWithinOutCol);
-    summary.add("ROMLayout", doc.ROMLayout);
-    summary.add("Endian", endianName(doc.EndianMode));
+    summary.add("BitSizeX", doc.BitSizeX());
+    summary.add("BitSizeY", doc.BitSizeY());
+    summary.add("BitGap", doc.BitGap());
+    summary.add("ColGap", doc.ColGap());
+    summary.add("BitsPerRow", doc.BitsPerRow());
+    summary.add("BitsPerOutput", doc.BitsPerOutput());
+    summary.add("OutputsPerRow", doc.OutputsPerRow());
+    summary.add("ReverseOutputs", doc.ReverseOutputs());
+    summary.add("ReverseWithinOutCol", doc.ReverseWithinOutCol());
+    summary.add("ROMLayout", doc.ROMLayout());
+    summary.add("Endian", endianName(doc.EndianMode()));
     summary.add("OutputBitOrder", order);
     summary.add("OutputBitOrderValid", orderValid ? "yes" : "no");
     summary.add("ExportBytes", exportBytes);

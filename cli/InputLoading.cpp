@@ -4,43 +4,24 @@
 
 namespace zandrel::cli {
 
-InputFormat inputFormatForPath(std::string_view path) {
-    if (path.size() >= 4) {
-        std::string_view ending = path.substr(path.size() - 4);
-        if (ending == ".txt") return InputFormat::Txt;
-        if (ending == ".bit") return InputFormat::Bit;
-    }
-    return InputFormat::Bin;
-}
-
 std::string_view inputFormatName(InputFormat format) {
     switch (format) {
-        case InputFormat::Txt:
+        case FileKind::BitText:
             return "txt";
-        case InputFormat::Bit:
+        case FileKind::Project:
             return "bit";
-        case InputFormat::Bin:
+        case FileKind::Binary:
             break;
     }
     return "bin";
 }
 
-void loadInput(const std::string& path, InputFormat format, Document& doc, LayoutTexts& edits,
-               StderrFeedback& feedback) {
-    switch (format) {
-        case InputFormat::Txt:
-            doc.LoadTextFile(path, edits, feedback);
-            break;
-        case InputFormat::Bit:
-            doc.LoadBitProject(path, edits, feedback);
-            break;
-        case InputFormat::Bin:
-            doc.LoadBinFile(path, feedback);
-            break;
-    }
+LoadedDocument loadInput(const std::string& path, InputFormat format, StderrFeedback& feedback) {
+    std::optional<LoadedDocument> loaded = LoadDocumentFile(format, path, ExportOptions{}, feedback);
     // A file that cannot be opened, or a project body that cannot be read, has already been
     // reported in the loader's own words; warnings let the run go on.
-    if (feedback.reportedError()) throw CliFailure(kExitData, "", "");
+    if (!loaded || feedback.reportedError()) throw CliFailure(kExitData, "", "");
+    return std::move(*loaded);
 }
 
 }  // namespace zandrel::cli

@@ -4,18 +4,21 @@
 #include "cli/Commands.h"
 #include "cli/InputLoading.h"
 #include "cli/OptionApplication.h"
+#include "core/CellOps.h"
 #include "core/OutputBitOrder.h"
 
 namespace zandrel::cli {
 
 PreparedDocument prepareDocument(const CliOptions& options, StderrFeedback& feedback) {
     PreparedDocument prepared;
-    prepared.format = options.inputFormat.value_or(inputFormatForPath(options.input));
-    loadInput(options.input, prepared.format, prepared.doc, prepared.edits, feedback);
-    applyLayoutOverrides(options.layout, prepared.edits);
-    applyExportOverrides(options.exportOptions, prepared.doc);
-    if (options.invert) invertCells(prepared.doc);
-    prepared.doc.ReadLayoutParams(prepared.edits);
+    prepared.format = options.inputFormat.value_or(FileKindOfPath(options.input));
+    LoadedDocument loaded = loadInput(options.input, prepared.format, feedback);
+    prepared.layout = Updated(Updated(Layout{}, loaded.layout), options.layout);
+    DocumentEdit replace =
+        ReplaceEdit{std::move(loaded.cells), WithExportOverrides(loaded.options, options.exportOptions)};
+    prepared.doc.apply(replace);
+    if (options.invert) InvertCellValues(prepared.doc);
+    prepared.doc.ReadLayoutParams(prepared.layout);
     return prepared;
 }
 
@@ -23,7 +26,7 @@ void requireValidOrder(const CliOptions& options, const Document& doc) {
     if (options.allowInvalidOrder || doc.OutputBitOrderIsPermutation()) return;
     // The window asks whether to go on; here the first two paragraphs of that warning explain the
     // refusal and the option says how to go on anyway.
-    const std::string warning = OutputBitOrderWarning(doc.OutputsPerRow);
+    const std::string warning = OutputBitOrderWarning(doc.OutputsPerRow());
     std::string refusal;
     size_t begin = 0;
     for (int paragraph = 0; paragraph < 2 && begin < warning.size(); ++paragraph) {

@@ -14,7 +14,8 @@ int runRender(const CliOptions& options, StderrFeedback& feedback) {
     writeOutputThroughFile(
         options.output,
         [&](const std::string& path) {
-            SaveBitmapImage(prepared.doc, path);
+            const Document& doc = prepared.doc;
+            SaveBitmapImage(doc.layout(), doc.Cells().first(static_cast<size_t>(doc.ShownCellCount())), path);
             return true;
         },
         CannotCreate{"Error", "Cannot create file \"" + options.output + "\"."});

@@ -8,35 +8,56 @@ namespace zandrel {
 
 namespace {
 
-enum class FlagOp { Set, Clear };
+enum class FlagOp { Set, Clear, Flip };
 
-void ApplyFlag(uint8_t& cell, uint8_t flag, FlagOp op) {
-    if (op == FlagOp::Set) {
-        cell = static_cast<uint8_t>(cell | flag);
-    } else {
-        cell = static_cast<uint8_t>(cell & ~flag);
+uint8_t WithFlag(uint8_t cell, uint8_t flag, FlagOp op) {
+    switch (op) {
+        case FlagOp::Set:
+            return static_cast<uint8_t>(cell | flag);
+        case FlagOp::Clear:
+            return static_cast<uint8_t>(cell & ~flag);
+        case FlagOp::Flip:
+            break;
     }
+    return static_cast<uint8_t>(cell ^ flag);
+}
+
+/// Applies the edit that gives every cell of `where` the flags `newFlags` computes from its own.
+template <class NewFlags>
+CellChange ApplyToCells(Document& doc, CellChange where, NewFlags newFlags) {
+    if (where.empty()) return {};
+    CellsEdit cells{where, std::vector<uint8_t>(static_cast<size_t>(where.count)), {}};
+    const std::span<const uint8_t> held = doc.Cells();
+    if (where.stride == 1) {
+        const uint8_t* from = held.data() + where.first;
+        for (int32_t k = 0; k < where.count; ++k) cells.after[static_cast<size_t>(k)] = newFlags(from[k]);
+    } else {
+        for (int32_t k = 0; k < where.count; ++k)
+            cells.after[static_cast<size_t>(k)] = newFlags(held[static_cast<size_t>(where.cell(k))]);
+    }
+    DocumentEdit edit = std::move(cells);
+    doc.apply(edit);
+    return where;
 }
 
 CellChange ApplyToRange(Document& doc, int64_t first, int64_t end, uint8_t flag, FlagOp op) {
     first = std::max<int64_t>(first, 0);
-    end = std::min<int64_t>(end, ShownCellCount(doc));
+    end = std::min<int64_t>(end, doc.ShownCellCount());
     if (first >= end) return {};
-    for (int64_t i = first; i < end; ++i) ApplyFlag(doc.Cells[static_cast<size_t>(i)], flag, op);
-    return CellChange::range(static_cast<int32_t>(first), static_cast<int32_t>(end - first));
+    const CellChange where =
+        CellChange::range(static_cast<int32_t>(first), static_cast<int32_t>(end - first));
+    return ApplyToCells(doc, where, [flag, op](uint8_t cell) { return WithFlag(cell, flag, op); });
 }
 
 // The cells c, c + BitsPerRow, c + 2 * BitsPerRow, ... below the shown count. A BitsPerRow below 1
 // would step away from the cells, so only c itself is then in range.
 CellChange ApplyToColumn(Document& doc, int32_t column, uint8_t flag, FlagOp op) {
-    const int64_t shown = ShownCellCount(doc);
+    const int64_t shown = doc.ShownCellCount();
     if (column < 0 || column >= shown) return {};
-    const int64_t stride = doc.BitsPerRow >= 1 ? doc.BitsPerRow : 1;
-    const int64_t count = doc.BitsPerRow >= 1 ? (shown - 1 - column) / stride + 1 : 1;
-    for (int64_t k = 0; k < count; ++k) {
-        ApplyFlag(doc.Cells[static_cast<size_t>(column + k * stride)], flag, op);
-    }
-    return {column, static_cast<int32_t>(count), static_cast<int32_t>(stride)};
+    const int64_t stride = doc.BitsPerRow() >= 1 ? doc.BitsPerRow() : 1;
+    const int64_t count = doc.BitsPerRow() >= 1 ? (shown - 1 - column) / stride + 1 : 1;
+    const CellChange where{column, static_cast<int32_t>(count), static_cast<int32_t>(stride)};
+    return ApplyToCells(doc, where, [flag, op](uint8_t cell) { return WithFlag(cell, flag, op); });
 }
 
 }  // namespace
@@ -46,14 +67,9 @@ PointerAction PointerActionFromItemIndex(int32_t itemIndex) {
     return static_cast<PointerAction>(itemIndex);
 }
 
-int32_t ShownCellCount(const Document& doc) {
-    const int64_t held = static_cast<int64_t>(doc.Cells.size());
-    return static_cast<int32_t>(std::clamp<int64_t>(doc.ShownBitCount, 0, held));
-}
-
 CellChange ApplyPointerAction(Document& doc, PointerAction action, int32_t hitCell, int32_t dragMode) {
     if (action == PointerAction::None) return {};
-    if (hitCell < 0 || hitCell >= ShownCellCount(doc)) return {};
+    if (hitCell < 0 || hitCell >= doc.ShownCellCount()) return {};
     if (dragMode != 1 && dragMode != 2) return {};
     const FlagOp op = dragMode == 1 ? FlagOp::Set : FlagOp::Clear;
     const uint8_t flag = action == PointerAction::SetBit ? CELL_VALUE : CELL_SELECTED;
@@ -63,11 +79,11 @@ CellChange ApplyPointerAction(Document& doc, PointerAction action, int32_t hitCe
         case PointerAction::SetBit:
             return ApplyToRange(doc, hitCell, int64_t{hitCell} + 1, flag, op);
         case PointerAction::SelectRow: {
-            const int64_t row = i32::div(hitCell, doc.BitsPerRow);
-            return ApplyToRange(doc, row * doc.BitsPerRow, (row + 1) * doc.BitsPerRow, flag, op);
+            const int64_t row = i32::div(hitCell, doc.BitsPerRow());
+            return ApplyToRange(doc, row * doc.BitsPerRow(), (row + 1) * doc.BitsPerRow(), flag, op);
         }
         case PointerAction::SelectColumn:
-            return ApplyToColumn(doc, i32::mod(hitCell, doc.BitsPerRow), flag, op);
+            return ApplyToColumn(doc, i32::mod(hitCell, doc.BitsPerRow()), flag, op);
         case PointerAction::None:
             break;
     }
@@ -75,20 +91,23 @@ CellChange ApplyPointerAction(Document& doc, PointerAction action, int32_t hitCe
 }
 
 CellChange SelectAllCells(Document& doc) {
-    return ApplyToRange(doc, 0, ShownCellCount(doc), CELL_SELECTED, FlagOp::Set);
+    return ApplyToRange(doc, 0, doc.ShownCellCount(), CELL_SELECTED, FlagOp::Set);
 }
 
 CellChange UnselectAllCells(Document& doc) {
-    return ApplyToRange(doc, 0, ShownCellCount(doc), CELL_SELECTED, FlagOp::Clear);
+    return ApplyToRange(doc, 0, doc.ShownCellCount(), CELL_SELECTED, FlagOp::Clear);
 }
 
 CellChange InvertSelectedCells(Document& doc) {
-    const int32_t shown = ShownCellCount(doc);
-    for (int32_t i = 0; i < shown; ++i) {
-        uint8_t& cell = doc.Cells[static_cast<size_t>(i)];
-        if (cell & CELL_SELECTED) cell = static_cast<uint8_t>(cell ^ CELL_VALUE);
-    }
-    return shown > 0 ? CellChange::range(0, shown) : CellChange{};
+    const CellChange where = CellChange::range(0, doc.ShownCellCount());
+    return ApplyToCells(doc, where, [](uint8_t cell) {
+        return (cell & CELL_SELECTED) ? static_cast<uint8_t>(cell ^ CELL_VALUE) : cell;
+    });
+}
+
+CellChange InvertCellValues(Document& doc) {
+    const CellChange where = CellChange::range(0, doc.BinDataLen());
+    return ApplyToCells(doc, where, [](uint8_t cell) { return WithFlag(cell, CELL_VALUE, FlagOp::Flip); });
 }
 
 std::vector<uint8_t> PatternBits(std::string_view text) {
@@ -105,23 +124,31 @@ std::vector<uint8_t> PatternBits(std::string_view text) {
 }
 
 CellChange SelectPatternColumns(Document& doc, const std::vector<uint8_t>& bits) {
-    const int32_t perRow = doc.BitsPerRow;
+    const int32_t perRow = doc.BitsPerRow();
     if (perRow < 1) return {};
     if (bits.empty()) throw DivisionByZero();  // the first column's j % P
 
-    const int32_t rows = ShownCellCount(doc) / perRow;
-    const size_t patternLength = bits.size();
+    const int32_t rows = doc.ShownCellCount() / perRow;
+    const int64_t touched = int64_t{rows} * perRow;
+    if (touched <= 0) return {};
     // Row by row rather than column by column: the same cells, in memory order.
+    const std::span<const uint8_t> held = doc.Cells();
+    CellsEdit cells{CellChange::range(0, static_cast<int32_t>(touched)),
+                    std::vector<uint8_t>(held.begin(), held.begin() + touched),
+                    {}};
+    const size_t patternLength = bits.size();
     for (int32_t row = 0; row < rows; ++row) {
-        uint8_t* cells = doc.Cells.data() + static_cast<size_t>(row) * static_cast<size_t>(perRow);
+        uint8_t* line = cells.after.data() + static_cast<size_t>(row) * static_cast<size_t>(perRow);
         size_t bit = 0;
         for (int32_t column = 0; column < perRow; ++column) {
-            if (bits[bit]) cells[column] = static_cast<uint8_t>(cells[column] | CELL_SELECTED);
+            if (bits[bit]) line[column] = static_cast<uint8_t>(line[column] | CELL_SELECTED);
             if (++bit == patternLength) bit = 0;
         }
     }
-    const int64_t touched = int64_t{rows} * perRow;
-    return touched > 0 ? CellChange::range(0, static_cast<int32_t>(touched)) : CellChange{};
+    const CellChange where = cells.where;
+    DocumentEdit edit = std::move(cells);
+    doc.apply(edit);
+    return where;
 }
 
 }  // namespace zandrel

@@ -1,36 +1,151 @@
 #include "core/Document.h"
 
-#include "core/Int32.h"
-#include "core/StrToInt.h"
+#include <algorithm>
+
+#include "core/Errors.h"
 
 namespace zandrel {
 
-Document::Document() {
-    for (int32_t i = 0; i < kOutputBitOrderSize; ++i) OutputBitOrder[static_cast<size_t>(i)] = i;
+OutputBitOrderArray IdentityOutputBitOrder() {
+    OutputBitOrderArray order{};
+    for (int32_t i = 0; i < kOutputBitOrderSize; ++i) order[static_cast<size_t>(i)] = i;
+    return order;
 }
 
-void Document::ReadLayoutParams(const LayoutTexts& edits) {
-    BitSizeX = StrToIntDef(edits.BitSizeXEdit, 0);
-    BitSizeY = StrToIntDef(edits.BitSizeYEdit, 0);
-    BitGap = StrToIntDef(edits.BitGapEdit, 0);
-    ColGap = StrToIntDef(edits.ColGapEdit, 0);
-    BitsPerRow = StrToIntDef(edits.BitsPerRowEdit, 0);
-    BitsPerOutput = StrToIntDef(edits.BitsPerOutputEdit, 0);
-    OutputsPerRow = i32::div(BitsPerRow, BitsPerOutput);
-    ShownBitCount = BinDataLen;
+// A copy is a new document with the same content; it has no observers of its own.
+Document::Document(const Document& other)
+    : cells_(other.cells_),
+      layout_(other.layout_),
+      options_(other.options_),
+      revision_(other.revision_),
+      exportData_(other.exportData_),
+      exportMap_(other.exportMap_),
+      exportInSync_(other.exportInSync_),
+      exportRevision_(other.exportRevision_) {}
+
+int32_t Document::ShownCellCount() const {
+    return std::clamp<int32_t>(layout_.ShownBitCount, 0, BinDataLen());
 }
 
-void Document::replaceCells(int32_t count) {
-    if (count < 0) count = 0;
-    replaceCellsWith(std::vector<uint8_t>(static_cast<size_t>(count), 0), count);
+// --- Edits -------------------------------------------------------------------------------------
+
+void Document::apply(DocumentEdit& edit) {
+    std::visit(
+        [this](auto& e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, CellsEdit>) applyCells(e);
+            if constexpr (std::is_same_v<E, LayoutEdit>) applyLayout(e);
+            if constexpr (std::is_same_v<E, OptionsEdit>) applyOptions(e);
+            if constexpr (std::is_same_v<E, ReplaceEdit>) applyReplace(e);
+        },
+        edit);
 }
 
-void Document::replaceCellsWith(std::vector<uint8_t>&& cells, int32_t count) {
-    Cells.swap(cells);
-    BinDataLen = count;
-    cellsReplaced();
+void Document::revert(DocumentEdit& edit) {
+    std::visit(
+        [this](auto& e) {
+            using E = std::decay_t<decltype(e)>;
+            // Applying the old values records the new ones as replaced; swapping back leaves the
+            // edit as it was before it was first applied, ready to be applied again.
+            if constexpr (std::is_same_v<E, CellsEdit>) {
+                std::swap(e.before, e.after);
+                applyCells(e);
+                std::swap(e.before, e.after);
+            } else if constexpr (std::is_same_v<E, LayoutEdit>) {
+                std::swap(e.before, e.after);
+                applyLayout(e);
+                std::swap(e.before, e.after);
+            } else if constexpr (std::is_same_v<E, OptionsEdit>) {
+                std::swap(e.before, e.after);
+                applyOptions(e);
+                std::swap(e.before, e.after);
+            } else {
+                // A replacement holds what it replaced: applying it again swaps that back.
+                applyReplace(e);
+            }
+        },
+        edit);
 }
 
-void Document::cellsReplaced() { exportInSync_ = false; }
+void Document::applyCells(CellsEdit& edit) {
+    const CellChange& where = edit.where;
+    if (where.empty()) return;
+    const int64_t last = where.first + int64_t{where.count - 1} * where.stride;
+    const bool inside = where.first >= 0 && where.first < BinDataLen() && last >= 0 && last < BinDataLen();
+    // A region that names a cell twice could not say what that cell held before.
+    const bool distinct = where.stride != 0 || where.count == 1;
+    if (!inside || !distinct || edit.after.size() != static_cast<size_t>(where.count))
+        throw Error("A cell change lies outside the cells");
+    edit.before.resize(edit.after.size());
+    uint8_t* cells = cells_.data();
+    if (where.stride == 1) {
+        std::copy_n(cells + where.first, where.count, edit.before.data());
+        std::copy_n(edit.after.data(), where.count, cells + where.first);
+    } else {
+        for (int32_t k = 0; k < where.count; ++k) {
+            uint8_t& cell = cells[static_cast<size_t>(where.cell(k))];
+            edit.before[static_cast<size_t>(k)] = cell;
+            cell = edit.after[static_cast<size_t>(k)];
+        }
+    }
+    notify(DocumentChange::Kind::Cells, where);
+}
+
+void Document::applyLayout(LayoutEdit& edit) {
+    edit.before = layout_;
+    layout_ = edit.after;
+    notify(DocumentChange::Kind::Layout);
+}
+
+void Document::applyOptions(OptionsEdit& edit) {
+    edit.before = options_;
+    options_ = edit.after;
+    notify(DocumentChange::Kind::Options);
+}
+
+void Document::applyReplace(ReplaceEdit& edit) {
+    if (edit.cells.size() > static_cast<size_t>(INT32_MAX)) throw Error("Too many cells");
+    cells_.swap(edit.cells);
+    std::swap(options_, edit.options);
+    exportInSync_ = false;
+    notify(DocumentChange::Kind::Replaced);
+}
+
+void Document::notify(DocumentChange::Kind kind, CellChange cells) {
+    ++revision_;
+    const DocumentChange change{kind, cells, revision_};
+    // A copy, so that an observer may subscribe or unsubscribe while it is told.
+    const std::vector<Subscription> observers = observers_;
+    for (const Subscription& s : observers) s.observer(change);
+}
+
+int Document::subscribe(Observer observer) {
+    observers_.push_back({nextHandle_, std::move(observer)});
+    return nextHandle_++;
+}
+
+void Document::unsubscribe(int handle) {
+    std::erase_if(observers_, [handle](const Subscription& s) { return s.handle == handle; });
+}
+
+// --- The layout --------------------------------------------------------------------------------
+
+void Document::ReadLayoutParams(const Layout& layout) {
+    LayoutFields fields = layout_;
+    fields.layout = layout;
+    try {
+        fields.OutputsPerRow = OutputsPerRowOf(layout);
+    } catch (const DivisionByZero&) {
+        if (!(fields == layout_)) {
+            DocumentEdit edit = LayoutEdit{fields, {}};
+            apply(edit);
+        }
+        throw;
+    }
+    fields.ShownBitCount = BinDataLen();
+    if (fields == layout_) return;
+    DocumentEdit edit = LayoutEdit{fields, {}};
+    apply(edit);
+}
 
 }  // namespace zandrel

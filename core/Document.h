@@ -1,25 +1,23 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/DocumentEdit.h"
 #include "core/ExportMap.h"
-#include "core/LayoutTexts.h"
-#include "core/UserFeedback.h"
+#include "core/ExportOptions.h"
+#include "core/Layout.h"
 
 namespace zandrel {
 
 /// Cell flags: one byte per bit of the ROM.
 inline constexpr uint8_t CELL_VALUE = 0x01;
 inline constexpr uint8_t CELL_SELECTED = 0x04;
-
-/// Entries of the output bit order.
-inline constexpr int32_t kOutputBitOrderSize = 1024;
 
 /// The caption prefix of a window that names its document file.
 inline constexpr std::string_view kCaptionPrefix = "Zandrel: ";
@@ -32,83 +30,95 @@ struct ExportChange {
     std::vector<int32_t> bytes;
 };
 
-/// The whole document of the main window: the cells, the layout parameters copied from the
-/// layout edits, the export options, the export cache, the drag state and the working directory.
+/// The document: the cells, the layout fields and the export options, with the export cache
+/// that follows from them.
+///
+/// Everything is read through const accessors; the one way to change the document is apply(),
+/// which takes an edit, records in it what it replaced, bumps the revision and tells every
+/// observer what changed. The operations named after the program's commands (ReadLayoutParams,
+/// the cell operations, the loaders' callers) build edits and apply them.
 class Document {
 public:
-    Document();
+    using Observer = std::function<void(const DocumentChange&)>;
 
-    // Layout parameters: copies of the layout edits, refreshed by ReadLayoutParams.
-    int32_t BitSizeX = 0;
-    int32_t BitSizeY = 0;
-    int32_t BitGap = 0;
-    int32_t ColGap = 0;
-    int32_t BitsPerRow = 0;
-    int32_t BitsPerOutput = 0;
-    int32_t OutputsPerRow = 0;
-    int32_t ShownBitCount = 0;
+    Document() = default;
+    /// A copy has the content and revision of `other` and no observers.
+    Document(const Document& other);
+    /// Only apply() changes a document.
+    Document& operator=(const Document&) = delete;
 
-    // Export options.
-    int32_t EndianMode = 1;
-    int32_t ReverseOutputs = 0;
-    int32_t ReverseWithinOutCol = 0;
-    int8_t ROMLayout = 0;
+    // --- Reading --------------------------------------------------------------------------------
 
-    // Size of the bit map drawn by the last full refresh.
-    int32_t ImageWidth = 0;
-    int32_t ImageHeight = 0;
+    /// The cells, one per bit: exactly BinDataLen() of them.
+    std::span<const uint8_t> Cells() const { return cells_; }
+    int32_t BinDataLen() const { return static_cast<int32_t>(cells_.size()); }
 
-    /// The bit store; holds at least BinDataLen cells. Empty stands for "no cells".
-    std::vector<uint8_t> Cells;
-    int32_t BinDataLen = 0;
+    const LayoutFields& layoutFields() const { return layout_; }
+    const Layout& layout() const { return layout_.layout; }
+    int32_t BitSizeX() const { return layout_.layout.BitSizeX; }
+    int32_t BitSizeY() const { return layout_.layout.BitSizeY; }
+    int32_t BitGap() const { return layout_.layout.BitGap; }
+    int32_t ColGap() const { return layout_.layout.ColGap; }
+    int32_t BitsPerRow() const { return layout_.layout.BitsPerRow; }
+    int32_t BitsPerOutput() const { return layout_.layout.BitsPerOutput; }
+    int32_t OutputsPerRow() const { return layout_.OutputsPerRow; }
+    int32_t ShownBitCount() const { return layout_.ShownBitCount; }
+    /// The cells that drawing, hit-testing and the cell operations may touch: ShownBitCount,
+    /// bounded by 0 and the cells held.
+    int32_t ShownCellCount() const;
 
-    std::array<int32_t, kOutputBitOrderSize> OutputBitOrder{};
+    const ExportOptions& options() const { return options_; }
+    int32_t EndianMode() const { return options_.EndianMode; }
+    int32_t ReverseOutputs() const { return options_.ReverseOutputs; }
+    int32_t ReverseWithinOutCol() const { return options_.ReverseWithinOutCol; }
+    int8_t ROMLayout() const { return options_.ROMLayout; }
+    const OutputBitOrderArray& OutputBitOrder() const { return options_.OutputBitOrder; }
 
-    /// The export cache: exactly ExportLen bytes; empty with ExportLen 0 before the first export.
-    std::vector<uint8_t> ExportData;
-    int32_t ExportLen = 0;
+    /// Counts the changes: every applied or reverted edit (an empty cells edit changes nothing).
+    uint64_t revision() const { return revision_; }
 
-    int32_t DragMode = 0;
-    std::string WorkingDir;
+    // --- Changing -------------------------------------------------------------------------------
 
-    /// Copies the six layout texts into the layout fields, derives OutputsPerRow and takes
-    /// ShownBitCount from BinDataLen. Throws DivisionByZero for a BitsPerOutput of 0, with the
-    /// six fields already set and OutputsPerRow and ShownBitCount unchanged.
-    void ReadLayoutParams(const LayoutTexts& edits);
+    /// Applies `edit` and fills in what it replaced. A cells edit must lie within the cells, name
+    /// each cell once and carry one byte for each cell it touches; otherwise it throws Error and
+    /// changes nothing. A cells edit of no cells changes nothing and tells nobody.
+    void apply(DocumentEdit& edit);
 
-    /// Replaces the cells whole (count cells, all 0) and sets BinDataLen to count.
-    void replaceCells(int32_t count);
+    /// Puts back what the applied `edit` replaced; `edit` is then as it was before apply.
+    void revert(DocumentEdit& edit);
 
-    // Loaders: each returns the number of bits loaded, or 0 when nothing was loaded.
-    // They name the file in the caption through `feedback`, and the text and project
-    // loaders set the layout edits' texts in `edits`.
-    int32_t LoadBinFile(const std::string& path, UserFeedback& feedback);
-    int32_t LoadTextFile(const std::string& path, LayoutTexts& edits, UserFeedback& feedback);
-    int32_t LoadBitProject(const std::string& path, LayoutTexts& edits, UserFeedback& feedback);
+    /// Calls `observer` after every change; returns a handle for unsubscribe.
+    int subscribe(Observer observer);
+    void unsubscribe(int handle);
 
-    /// Writes the project file; returns the number of cells written, or 0 when nothing was written.
-    int32_t SaveBitProject(const std::string& path, const LayoutTexts& edits, UserFeedback& feedback);
+    /// Takes the layout read from the six edits: the six values, then OutputsPerRow and
+    /// ShownBitCount (the cell count) derived from them. Throws DivisionByZero for a
+    /// BitsPerOutput of 0, with the six values already taken and the derived ones unchanged.
+    /// Changes nothing when the fields already hold it all.
+    void ReadLayoutParams(const Layout& layout);
 
-    /// Exports the cells into ExportData; returns the byte count when the bytes are new,
-    /// else 0 (fewer than 8 bits, or the same bytes as the cache). Throws DivisionByZero for
-    /// a zero divisor and zandrel::Error for a layout outside the export's domain, with the
-    /// cache unchanged.
-    int32_t ExportBin(const LayoutTexts& edits);
+    // --- The export -----------------------------------------------------------------------------
+
+    /// The export cache: exactly ExportLen() bytes; empty before the first export.
+    const std::vector<uint8_t>& ExportData() const { return exportData_; }
+    int32_t ExportLen() const { return static_cast<int32_t>(exportData_.size()); }
+    /// Counts the exports that brought new bytes into the cache.
+    uint64_t exportRevision() const { return exportRevision_; }
+
+    /// Reads the layout, then exports the cells into the cache; returns the byte count when the
+    /// bytes are new, else 0 (fewer than 8 bits, which also skips the reading, or the same bytes
+    /// as the cache). Throws DivisionByZero for a zero divisor and zandrel::Error for a layout
+    /// outside the export's domain, with the cache unchanged.
+    int32_t ExportBin(const Layout& layout);
 
     /// ExportBin, with the same result and cache, for a document in which only `changedCells`
     /// changed since the last export that ran to its end: re-exports only the bytes they feed,
-    /// or everything when the layout, options, order or bit count changed meanwhile (or a
-    /// loader ran). `change` tells which bytes changed.
-    int32_t ExportBinChanged(const LayoutTexts& edits, std::span<const int32_t> changedCells,
+    /// or everything when the layout, options, order or bit count changed meanwhile (or the
+    /// cells were replaced). `change` tells which bytes changed.
+    int32_t ExportBinChanged(const Layout& layout, std::span<const int32_t> changedCells,
                              ExportChange& change);
 
-    /// Reads the numbers of `text` into OutputBitOrder from entry 0 on; returns how many.
-    /// The text ends at its end or at its first NUL character.
-    int32_t OutputBitOrderStrToArray(std::string_view text);
-
-    /// Runs ReadLayoutParams, then gives the text form of the first OutputsPerRow entries,
-    /// at most size - 1 characters long.
-    std::string OutputBitOrderArrayToStr(const LayoutTexts& edits, int32_t size = kOutputBitOrderSize);
+    // --- The output bit order -------------------------------------------------------------------
 
     /// The text form of the first OutputsPerRow entries as the layout fields stand, at most
     /// size - 1 characters long.
@@ -119,24 +129,36 @@ public:
     bool OutputBitOrderIsPermutation() const;
 
 private:
+    void applyCells(CellsEdit& edit);
+    void applyLayout(LayoutEdit& edit);
+    void applyOptions(OptionsEdit& edit);
+    void applyReplace(ReplaceEdit& edit);
+    void notify(DocumentChange::Kind kind, CellChange cells = {});
+
     ExportLayout currentExportLayout() const;
     const ExportMap& exportMapForCurrentLayout();
     int32_t exportWhole();
-    int32_t exportCellsHeld() const;
-    void cellsReplaced();
-    void replaceCellsWith(std::vector<uint8_t>&& cells, int32_t count);
-    /// Makes Cells hold `count` cells of any content for a loader to fill; false, with the
-    /// cells unchanged, when there is no memory for them.
-    bool prepareCellsForLoad(size_t count);
-    /// Applies a numeric header line of a project file; false for a key that is no such key.
-    bool applyProjectKey(std::string_view key, int32_t number, LayoutTexts& edits);
 
-    // The mapping of the last export, and whether ExportData is the export of the cells of
-    // that moment under it (so that later changes of single cells can be re-exported alone).
+    std::vector<uint8_t> cells_;
+    LayoutFields layout_;
+    ExportOptions options_;
+    uint64_t revision_ = 0;
+
+    struct Subscription {
+        int handle;
+        Observer observer;
+    };
+    std::vector<Subscription> observers_;
+    int nextHandle_ = 1;
+
+    // The export cache, the mapping of the last export, and whether the cache is the export of
+    // the cells of that moment under it (so that later changes of single cells can be
+    // re-exported alone).
+    std::vector<uint8_t> exportData_;
     std::optional<ExportMap> exportMap_;
     bool exportInSync_ = false;
-    int32_t exportSyncedBits_ = 0;
-    /// The buffer that the next export is built in; it swaps places with ExportData.
+    uint64_t exportRevision_ = 0;
+    /// The buffer that the next export is built in; it swaps places with the cache.
     std::vector<uint8_t> exportScratch_;
 };
 

@@ -1,5 +1,7 @@
 // The raw binary and bit text loaders.
 
+#include "core/Loaders.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Document.h"
 #include "core/InputFile.h"
 #include "core/LoadMessages.h"
 #include "core/TextKernels.h"
@@ -118,91 +119,104 @@ private:
     int32_t bitsPerOutput_ = 0;
 };
 
-}  // namespace
-
-bool Document::prepareCellsForLoad(size_t count) {
-    // Storage of about the right size is taken over as it is: no fresh pages to fault in.
-    if (Cells.capacity() >= count && Cells.capacity() / 2 <= count) {
-        Cells.resize(count);
-        return true;
-    }
+/// `count` cells for a loader to fill; nothing, after telling the user, when there is no memory.
+std::optional<std::vector<uint8_t>> cellsForLoad(size_t count, UserFeedback& feedback) {
     try {
-        std::vector<uint8_t> fresh(count);
-        Cells.swap(fresh);
+        return std::vector<uint8_t>(count);
     } catch (const std::bad_alloc&) {
-        return false;
+        feedback.message(messages::kNoMemory, messages::kError);
+        return std::nullopt;
     }
-    return true;
 }
 
-int32_t Document::LoadBinFile(const std::string& path, UserFeedback& feedback) {
+}  // namespace
+
+FileKind FileKindOfPath(std::string_view path) {
+    if (path.size() >= 4) {
+        const std::string_view ending = path.substr(path.size() - 4);
+        if (ending == ".txt") return FileKind::BitText;
+        if (ending == ".bit") return FileKind::Project;
+    }
+    return FileKind::Binary;
+}
+
+std::optional<LoadedDocument> LoadBinFile(const std::string& path, const ExportOptions& options,
+                                          UserFeedback& feedback) {
     InputFile file(path);
     if (!file.isOpen()) {
         feedback.message(messages::kCannotOpenBinary, messages::kError);
-        return 0;
+        return std::nullopt;
     }
     const int64_t size = file.size();
     if (size >= kBinaryFileLimit) {
         feedback.message(messages::kBinaryTooLarge, messages::kError);
-        return 0;
+        return std::nullopt;
     }
-    if (!prepareCellsForLoad(static_cast<size_t>(size) * 8)) {
-        feedback.message(messages::kNoMemory, messages::kError);
-        return 0;
-    }
-    feedback.setCaption(std::string(kCaptionPrefix) + path);
+    std::optional<std::vector<uint8_t>> cells = cellsForLoad(static_cast<size_t>(size) * 8, feedback);
+    if (!cells) return std::nullopt;
 
     std::vector<uint8_t> block(static_cast<size_t>(std::min<int64_t>(size, kReadBlock)));
     int64_t stored = 0;
     while (stored < size) {
         const size_t want = static_cast<size_t>(std::min<int64_t>(size - stored, kReadBlock));
         const size_t got = file.read(block.data(), want);
-        expandBytes(block.data(), got, Cells.data() + 8 * stored);
+        expandBytes(block.data(), got, cells->data() + 8 * stored);
         stored += static_cast<int64_t>(got);
         if (got < want) break;
     }
-    // A file that shrank leaves cells it did not fill: they hold 0, as new cells do.
-    std::fill(Cells.begin() + 8 * stored, Cells.end(), uint8_t{0});
-    BinDataLen = static_cast<int32_t>(8 * stored);
-    cellsReplaced();
-    return BinDataLen;
+    // A file that shrank while it was read gives the bits that were there.
+    cells->resize(static_cast<size_t>(8 * stored));
+    return LoadedDocument{std::move(*cells), options, {}};
 }
 
-int32_t Document::LoadTextFile(const std::string& path, LayoutTexts& edits, UserFeedback& feedback) {
+std::optional<LoadedDocument> LoadTextFile(const std::string& path, const ExportOptions& options,
+                                           UserFeedback& feedback) {
     InputFile file(path);
     if (!file.isOpen()) {
         feedback.message(messages::kCannotOpenText, messages::kError);
-        return 0;
+        return std::nullopt;
     }
     const int64_t size = file.size();
     if (size > INT32_MAX) {
         feedback.message(messages::kTextTooLarge, messages::kError);
-        return 0;
+        return std::nullopt;
     }
-    if (!prepareCellsForLoad(static_cast<size_t>(size))) {
-        feedback.message(messages::kNoMemory, messages::kError);
-        return 0;
-    }
-    feedback.setCaption(std::string(kCaptionPrefix) + path);
-    BitsPerRow = 0;
-    BitsPerOutput = 0;
+    std::optional<std::vector<uint8_t>> cells = cellsForLoad(static_cast<size_t>(size), feedback);
+    if (!cells) return std::nullopt;
 
-    BitTextScanner scanner(Cells.data(), size, feedback);
+    BitTextScanner scanner(cells->data(), size, feedback);
     std::vector<uint8_t> block(kReadBlock);
     for (;;) {
         const size_t got = file.read(block.data(), block.size());
         scanner.scan(block.data(), got);
         if (got < block.size()) break;
     }
-    std::fill(Cells.begin() + scanner.bitCount(), Cells.end(), uint8_t{0});
-    BinDataLen = scanner.bitCount();
-    BitsPerRow = scanner.bitsPerRow();
-    BitsPerOutput = scanner.bitsPerOutput();
-    cellsReplaced();
+    cells->resize(static_cast<size_t>(scanner.bitCount()));
+    LoadedDocument loaded{std::move(*cells), options, {}};
+    loaded.layout.BitsPerRow = scanner.bitsPerRow();
+    if (scanner.bitsPerOutput() != 0) loaded.layout.BitsPerOutput = scanner.bitsPerOutput();
+    return loaded;
+}
 
-    edits.BitsPerRowEdit = std::to_string(BitsPerRow);
-    if (BitsPerOutput != 0) edits.BitsPerOutputEdit = std::to_string(BitsPerOutput);
-    return BinDataLen;
+std::optional<LoadedDocument> LoadDocumentFile(FileKind kind, const std::string& path,
+                                               const ExportOptions& options, UserFeedback& feedback) {
+    switch (kind) {
+        case FileKind::BitText:
+            return LoadTextFile(path, options, feedback);
+        case FileKind::Project:
+            return LoadBitProject(path, options, feedback);
+        case FileKind::Binary:
+            break;
+    }
+    return LoadBinFile(path, options, feedback);
+}
+
+void TakeLoadedDocument(Document& doc, LoadedDocument&& loaded, const std::string& path, LayoutTexts& edits,
+                        UserFeedback& feedback) {
+    DocumentEdit edit = ReplaceEdit{std::move(loaded.cells), loaded.options};
+    doc.apply(edit);
+    WriteInto(loaded.layout, edits);
+    feedback.setCaption(std::string(kCaptionPrefix) + path);
 }
 
 }  // namespace zandrel

@@ -63,12 +63,12 @@ std::optional<OrderNumber> ReadOrderNumber(std::string_view text) {
     return OrderNumber{static_cast<int32_t>(value), pos};
 }
 
-int32_t Document::OutputBitOrderStrToArray(std::string_view text) {
+int32_t OutputBitOrderStrToArray(std::string_view text, OutputBitOrderArray& order) {
     text = text.substr(0, text.find('\0'));
     int32_t count = 0;
     while (count < kOutputBitOrderSize && !text.empty()) {
         const std::optional<OrderNumber> number = ReadOrderNumber(text);
-        OutputBitOrder[static_cast<size_t>(count)] = number ? number->value : 0;
+        order[static_cast<size_t>(count)] = number ? number->value : 0;
         if (!number) break;
         ++count;
         text.remove_prefix(number->length);
@@ -76,20 +76,15 @@ int32_t Document::OutputBitOrderStrToArray(std::string_view text) {
     return count;
 }
 
-std::string Document::OutputBitOrderArrayToStr(const LayoutTexts& edits, int32_t size) {
-    ReadLayoutParams(edits);
-    return OutputBitOrderText(size);
-}
-
 std::string Document::OutputBitOrderText(int32_t size) const {
     const size_t room = size > 0 ? static_cast<size_t>(size) - 1 : 0;
     std::string text;
-    const int32_t entries = usedEntries(OutputsPerRow);
+    const int32_t entries = usedEntries(OutputsPerRow());
     char piece[16];
     for (int32_t b = 0; b < entries; ++b) {
         char* end = piece;
         if (b > 0) *end++ = ' ';
-        end = std::to_chars(end, piece + sizeof piece, OutputBitOrder[static_cast<size_t>(b)]).ptr;
+        end = std::to_chars(end, piece + sizeof piece, OutputBitOrder()[static_cast<size_t>(b)]).ptr;
         const size_t length = static_cast<size_t>(end - piece);
         // Only whole numbers go in: a cut number would read back as another value.
         if (text.size() + length > room) break;
@@ -99,12 +94,13 @@ std::string Document::OutputBitOrderText(int32_t size) const {
 }
 
 bool Document::OutputBitOrderIsPermutation() const {
-    if (OutputsPerRow <= 0) return true;
-    if (OutputsPerRow > kOutputBitOrderSize) return false;
-    std::vector<bool> seen(static_cast<size_t>(OutputsPerRow), false);
-    for (int32_t b = 0; b < OutputsPerRow; ++b) {
-        const int32_t entry = OutputBitOrder[static_cast<size_t>(b)];
-        if (entry < 0 || entry >= OutputsPerRow || seen[static_cast<size_t>(entry)]) return false;
+    const int32_t outputs = OutputsPerRow();
+    if (outputs <= 0) return true;
+    if (outputs > kOutputBitOrderSize) return false;
+    std::vector<bool> seen(static_cast<size_t>(outputs), false);
+    for (int32_t b = 0; b < outputs; ++b) {
+        const int32_t entry = OutputBitOrder()[static_cast<size_t>(b)];
+        if (entry < 0 || entry >= outputs || seen[static_cast<size_t>(entry)]) return false;
         seen[static_cast<size_t>(entry)] = true;
     }
     return true;

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "core/AtomicFile.h"
-#include "core/Document.h"
 #include "core/InputFile.h"
 #include "core/LoadMessages.h"
+#include "core/Loaders.h"
 #include "core/OutputBitOrder.h"
 
 namespace zandrel {
@@ -54,44 +54,49 @@ void appendLine(std::string& header, const char* key, int32_t value) {
     header.append(line, static_cast<size_t>(length));
 }
 
+/// What a project's header has given so far.
+struct ProjectHeader {
+    LayoutUpdate layout;
+    ExportOptions options;
+    int32_t BinDataLen = 0;
+
+    /// Takes a numeric header line; false for a key that is no such key.
+    bool take(std::string_view key, int32_t number) {
+        std::optional<int32_t>* const value = key == "BitSizeX"        ? &layout.BitSizeX
+                                              : key == "BitSizeY"      ? &layout.BitSizeY
+                                              : key == "BitGap"        ? &layout.BitGap
+                                              : key == "ColGap"        ? &layout.ColGap
+                                              : key == "BitsPerRow"    ? &layout.BitsPerRow
+                                              : key == "BitsPerOutput" ? &layout.BitsPerOutput
+                                                                       : nullptr;
+        if (value != nullptr) {
+            *value = number;
+        } else if (key == "BinDataLen") {
+            BinDataLen = number;
+        } else if (key == "ReverseOutputs") {
+            options.ReverseOutputs = number;
+        } else if (key == "ReverseWithinOutCol") {
+            options.ReverseWithinOutCol = number;
+        } else if (key == "ROMLayout") {
+            options.ROMLayout = static_cast<int8_t>(static_cast<uint8_t>(number & 0xFF));
+        } else {
+            return false;
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
-bool Document::applyProjectKey(std::string_view key, int32_t number, LayoutTexts& edits) {
-    std::string* const edit = key == "BitSizeX"        ? &edits.BitSizeXEdit
-                              : key == "BitSizeY"      ? &edits.BitSizeYEdit
-                              : key == "BitGap"        ? &edits.BitGapEdit
-                              : key == "ColGap"        ? &edits.ColGapEdit
-                              : key == "BitsPerRow"    ? &edits.BitsPerRowEdit
-                              : key == "BitsPerOutput" ? &edits.BitsPerOutputEdit
-                                                       : nullptr;
-    if (edit != nullptr) {
-        *edit = std::to_string(number);
-    } else if (key == "BinDataLen") {
-        BinDataLen = number;
-    } else if (key == "ReverseOutputs") {
-        ReverseOutputs = number;
-    } else if (key == "ReverseWithinOutCol") {
-        ReverseWithinOutCol = number;
-    } else if (key == "ROMLayout") {
-        ROMLayout = static_cast<int8_t>(static_cast<uint8_t>(number & 0xFF));
-    } else {
-        return false;
-    }
-    return true;
-}
-
-int32_t Document::LoadBitProject(const std::string& path, LayoutTexts& edits, UserFeedback& feedback) {
+std::optional<LoadedDocument> LoadBitProject(const std::string& path, const ExportOptions& options,
+                                             UserFeedback& feedback) {
     InputFile file(path);
     if (!file.isOpen()) {
         feedback.message(messages::kCannotOpenBinary, messages::kError);
-        return 0;
+        return std::nullopt;
     }
-    feedback.setCaption(std::string(kCaptionPrefix) + path);
-    // The cells in use stay until the file's cells are read whole: a damaged project must not
-    // cost the user the ROM they are working on.
-    const int32_t heldBefore = BinDataLen;
-    BinDataLen = 0;
 
+    ProjectHeader header{{}, options, 0};
     bool warned = false;
     int64_t headerBytes = 0;
     std::string line;
@@ -106,54 +111,51 @@ int32_t Document::LoadBitProject(const std::string& path, LayoutTexts& edits, Us
             warned = true;
         }
         // A known key whose number could not be read is skipped after the warning.
-        if (match.number && applyProjectKey(match.key, *match.number, edits)) continue;
+        if (match.number && header.take(match.key, *match.number)) continue;
         if (match.key == "OutputBitOrder") {
             const size_t valueStart = match.key.size() + 3;
-            OutputBitOrderStrToArray(valueStart < text.size() ? text.substr(valueStart) : std::string_view());
+            OutputBitOrderStrToArray(valueStart < text.size() ? text.substr(valueStart) : std::string_view(),
+                                     header.options.OutputBitOrder);
         }
     }
 
-    const int32_t count = BinDataLen;
-    BinDataLen = heldBefore;
+    const int32_t count = header.BinDataLen;
     if (count <= 0 || count > file.size() - headerBytes) {
         feedback.message(messages::kUnreadableData, messages::kErrorUpper);
-        return 0;
+        return std::nullopt;
     }
-    std::vector<uint8_t> cells;
+    LoadedDocument loaded{{}, header.options, header.layout};
     try {
-        cells.assign(static_cast<size_t>(count), 0);
+        loaded.cells.assign(static_cast<size_t>(count), 0);
     } catch (const std::bad_alloc&) {
         feedback.message(messages::kNoMemory, messages::kError);
-        return 0;
+        return std::nullopt;
     }
-    if (file.read(cells.data(), static_cast<size_t>(count)) != static_cast<size_t>(count)) {
+    if (file.read(loaded.cells.data(), static_cast<size_t>(count)) != static_cast<size_t>(count)) {
         feedback.message(messages::kUnreadableData, messages::kErrorUpper);
-        return 0;
+        return std::nullopt;
     }
-    Cells.swap(cells);
-    cellsReplaced();
-    BinDataLen = count;
-    return BinDataLen;
+    return loaded;
 }
 
-int32_t Document::SaveBitProject(const std::string& path, const LayoutTexts& edits, UserFeedback& feedback) {
-    if (BinDataLen <= 0) return 0;
+int32_t SaveBitProject(Document& doc, const Layout& layout, const std::string& path, UserFeedback& feedback) {
+    if (doc.BinDataLen() <= 0) return 0;
     // The layout is read before the file is touched: an error here leaves the old file alone.
-    ReadLayoutParams(edits);
-    const std::string order = OutputBitOrderArrayToStr(edits, kOutputBitOrderWholeTextSize);
+    doc.ReadLayoutParams(layout);
+    const std::string order = doc.OutputBitOrderText(kOutputBitOrderWholeTextSize);
 
     std::string header;
-    appendLine(header, "BitSizeX", BitSizeX);
-    appendLine(header, "BitSizeY", BitSizeY);
-    appendLine(header, "BitGap", BitGap);
-    appendLine(header, "ColGap", ColGap);
-    appendLine(header, "BitsPerRow", BitsPerRow);
-    appendLine(header, "BitsPerOutput", BitsPerOutput);
-    appendLine(header, "ReverseOutputs", ReverseOutputs);
-    appendLine(header, "ReverseWithinOutCol", ReverseWithinOutCol);
-    appendLine(header, "ROMLayout", ROMLayout);
+    appendLine(header, "BitSizeX", doc.BitSizeX());
+    appendLine(header, "BitSizeY", doc.BitSizeY());
+    appendLine(header, "BitGap", doc.BitGap());
+    appendLine(header, "ColGap", doc.ColGap());
+    appendLine(header, "BitsPerRow", doc.BitsPerRow());
+    appendLine(header, "BitsPerOutput", doc.BitsPerOutput());
+    appendLine(header, "ReverseOutputs", doc.ReverseOutputs());
+    appendLine(header, "ReverseWithinOutCol", doc.ReverseWithinOutCol());
+    appendLine(header, "ROMLayout", doc.ROMLayout());
     header += "OutputBitOrder = " + order + "\n";
-    appendLine(header, "BinDataLen", BinDataLen);
+    appendLine(header, "BinDataLen", doc.BinDataLen());
     header += "\n";
 
     AtomicFile file(path);
@@ -161,21 +163,13 @@ int32_t Document::SaveBitProject(const std::string& path, const LayoutTexts& edi
         feedback.message(messages::kCannotCreateProject, messages::kError);
         return 0;
     }
-    const size_t held = std::min(Cells.size(), static_cast<size_t>(BinDataLen));
-    bool written = file.write(header) && file.write(Cells.data(), held);
-    // Cells the store lacks are written as 0, so the body always has BinDataLen bytes.
-    for (size_t missing = static_cast<size_t>(BinDataLen) - held; written && missing > 0;) {
-        static constexpr uint8_t kZeros[4096] = {};
-        const size_t part = std::min(missing, sizeof kZeros);
-        written = file.write(kZeros, part);
-        missing -= part;
-    }
-    if (!written || !file.commit()) {
+    const std::span<const uint8_t> cells = doc.Cells();
+    if (!file.write(header) || !file.write(cells.data(), cells.size()) || !file.commit()) {
         feedback.message(messages::kCannotWriteProject, messages::kError);
         return 0;
     }
     feedback.setCaption(std::string(kCaptionPrefix) + path);
-    return BinDataLen;
+    return doc.BinDataLen();
 }
 
 }  // namespace zandrel

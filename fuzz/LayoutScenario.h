@@ -13,6 +13,8 @@
 #include "FuzzSupport.h"
 #include "core/CellOps.h"
 #include "core/Document.h"
+#include "core/DocumentEdit.h"
+#include "core/ExportOptions.h"
 #include "core/Int32.h"
 #include "core/LayoutTexts.h"
 
@@ -66,26 +68,27 @@ inline LayoutScenario DecodeLayoutScenario(const uint8_t* data, size_t size) {
     s.edits.BitsPerRowEdit = std::to_string(values[4]);
     s.edits.BitsPerOutputEdit = std::to_string(values[5]);
 
-    doc.ReverseOutputs = in.ConsumeBool() ? in.ConsumeIntegralInRange<int32_t>(0, 1) : EdgyInt32(in);
-    doc.ReverseWithinOutCol = in.ConsumeBool() ? in.ConsumeIntegralInRange<int32_t>(0, 1) : EdgyInt32(in);
-    doc.EndianMode = in.ConsumeBool() ? in.ConsumeIntegralInRange<int32_t>(0, 1) : EdgyInt32(in);
-    doc.ROMLayout = in.ConsumeIntegral<int8_t>();
+    ExportOptions options;
+    options.ReverseOutputs = in.ConsumeBool() ? in.ConsumeIntegralInRange<int32_t>(0, 1) : EdgyInt32(in);
+    options.ReverseWithinOutCol = in.ConsumeBool() ? in.ConsumeIntegralInRange<int32_t>(0, 1) : EdgyInt32(in);
+    options.EndianMode = in.ConsumeBool() ? in.ConsumeIntegralInRange<int32_t>(0, 1) : EdgyInt32(in);
+    options.ROMLayout = in.ConsumeIntegral<int8_t>();
 
     // The order: the identity, reversed over the row's outputs, and some entries set to anything.
     const int32_t outputs = values[5] == 0 ? 0 : i32::div(values[4], values[5]);
     if (in.ConsumeBool()) {
         const int32_t n = std::clamp(outputs, 0, kOutputBitOrderSize);
-        std::reverse(doc.OutputBitOrder.begin(), doc.OutputBitOrder.begin() + n);
+        std::reverse(options.OutputBitOrder.begin(), options.OutputBitOrder.begin() + n);
     }
     for (int entries = in.ConsumeIntegralInRange<int>(0, 4); entries > 0; --entries) {
         const size_t at = in.ConsumeBool() ? in.ConsumeIntegralInRange<size_t>(0, 15)
                                            : in.ConsumeIntegralInRange<size_t>(0, kOutputBitOrderSize - 1);
-        doc.OutputBitOrder[at] = EdgyInt32(in);
+        options.OutputBitOrder[at] = EdgyInt32(in);
     }
 
-    const size_t shown = in.ConsumeIntegralInRange<size_t>(0, kMaxScenarioCells);
-    // A loader may leave more cells than BinDataLen counts.
-    const size_t held = shown + (in.ConsumeBool() ? in.ConsumeIntegralInRange<size_t>(0, 64) : 0);
+    const size_t count = in.ConsumeIntegralInRange<size_t>(0, kMaxScenarioCells);
+    // Up to 64 bytes more may follow the cells; they are read past and left unused.
+    const size_t held = count + (in.ConsumeBool() ? in.ConsumeIntegralInRange<size_t>(0, 64) : 0);
     const int kind = in.ConsumeIntegralInRange<int>(0, 2);
     s.dragMode = in.ConsumeBool() ? in.ConsumeIntegralInRange<int32_t>(1, 3) : EdgyInt32(in);
     s.hitCell =
@@ -130,8 +133,9 @@ inline LayoutScenario DecodeLayoutScenario(const uint8_t* data, size_t size) {
         for (uint8_t& b : bytes) b &= CELL_VALUE | CELL_SELECTED;
     if (kind == 1)
         for (uint8_t& b : bytes) b &= CELL_VALUE;
-    doc.Cells = std::move(bytes);
-    doc.BinDataLen = static_cast<int32_t>(shown);
+    bytes.resize(count);
+    DocumentEdit load = ReplaceEdit{std::move(bytes), options};
+    doc.apply(load);
     return s;
 }
 

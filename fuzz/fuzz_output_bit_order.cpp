@@ -12,7 +12,10 @@
 #include "FuzzSupport.h"
 #include "core/Document.h"
 #include "core/Errors.h"
+#include "core/ExportOptions.h"
 #include "core/Int32.h"
+#include "core/Layout.h"
+#include "core/OutputBitOrder.h"
 
 using namespace zandrel;
 using zandrel::fuzz::EdgyInt32;
@@ -88,42 +91,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool scrambled = in.ConsumeBool();
     const std::string text = in.ConsumeRemainingBytesAsString();
 
+    // The text is read into a copy of the document's options, which then go in as one edit.
     Document doc;
+    ExportOptions options = doc.options();
     // Entries that the text does not reach must keep their values, whatever they are.
     if (scrambled)
         for (int32_t i = 0; i < kOutputBitOrderSize; ++i)
-            doc.OutputBitOrder[static_cast<size_t>(i)] = i32::sub(1023, i32::mul(i, 7));
-    const Order before = doc.OutputBitOrder;
+            options.OutputBitOrder[static_cast<size_t>(i)] = i32::sub(1023, i32::mul(i, 7));
+    const Order before = options.OutputBitOrder;
 
-    const int32_t count = doc.OutputBitOrderStrToArray(text);
+    const int32_t count = OutputBitOrderStrToArray(text, options.OutputBitOrder);
+    DocumentEdit edit = OptionsEdit{options, {}};
+    doc.apply(edit);
     const ReferenceRead ref = ReadReference(text, before);
     FUZZ_CHECK(count == ref.count);
     for (size_t i = 0; i < before.size(); ++i)
-        FUZZ_CHECK(!ref.exact[i] || doc.OutputBitOrder[i] == ref.order[i]);
+        FUZZ_CHECK(!ref.exact[i] || doc.OutputBitOrder()[i] == ref.order[i]);
 
-    const int32_t outputsBefore = doc.OutputsPerRow;
+    const int32_t outputsBefore = doc.OutputsPerRow();
     std::string form;
     try {
-        form = doc.OutputBitOrderArrayToStr(edits, textSize);
+        doc.ReadLayoutParams(ParseLayout(edits));
+        form = doc.OutputBitOrderText(textSize);
     } catch (const DivisionByZero&) {
         // Only a BitsPerOutput of 0 stops the layout reading, before OutputsPerRow changes.
-        FUZZ_CHECK(doc.BitsPerOutput == 0);
-        FUZZ_CHECK(doc.OutputsPerRow == outputsBefore);
-        FUZZ_CHECK(doc.OutputBitOrderIsPermutation() == IsPermutation(doc.OutputBitOrder, doc.OutputsPerRow));
+        FUZZ_CHECK(doc.BitsPerOutput() == 0);
+        FUZZ_CHECK(doc.OutputsPerRow() == outputsBefore);
+        FUZZ_CHECK(doc.OutputBitOrderIsPermutation() ==
+                   IsPermutation(doc.OutputBitOrder(), doc.OutputsPerRow()));
         return 0;
     }
-    const int32_t outputs = doc.OutputsPerRow;
-    FUZZ_CHECK(outputs == i32::div(doc.BitsPerRow, doc.BitsPerOutput));
-    FUZZ_CHECK(form == ReferenceText(doc.OutputBitOrder, outputs, textSize));
-    FUZZ_CHECK(doc.OutputBitOrderIsPermutation() == IsPermutation(doc.OutputBitOrder, outputs));
+    const int32_t outputs = doc.OutputsPerRow();
+    FUZZ_CHECK(outputs == i32::div(doc.BitsPerRow(), doc.BitsPerOutput()));
+    FUZZ_CHECK(form == ReferenceText(doc.OutputBitOrder(), outputs, textSize));
+    FUZZ_CHECK(doc.OutputBitOrderIsPermutation() == IsPermutation(doc.OutputBitOrder(), outputs));
 
     // A complete text form reads back to the same entries and leaves the rest alone.
     if (outputs >= 1 && outputs <= kOutputBitOrderSize &&
-        form == ReferenceText(doc.OutputBitOrder, outputs, INT32_MAX)) {
-        Document again;
-        FUZZ_CHECK(again.OutputBitOrderStrToArray(form) == outputs);
+        form == ReferenceText(doc.OutputBitOrder(), outputs, INT32_MAX)) {
+        ExportOptions again;
+        FUZZ_CHECK(OutputBitOrderStrToArray(form, again.OutputBitOrder) == outputs);
         FUZZ_CHECK(std::equal(again.OutputBitOrder.begin(), again.OutputBitOrder.begin() + outputs,
-                              doc.OutputBitOrder.begin()));
+                              doc.OutputBitOrder().begin()));
         for (int32_t i = outputs; i < kOutputBitOrderSize; ++i)
             FUZZ_CHECK(again.OutputBitOrder[static_cast<size_t>(i)] == i);
     }

@@ -1,18 +1,27 @@
 // The .bit project reader on any file, header and body: every header value against the C
-// library's reading of the "%s = %d" pattern, the body bytes, the messages; then a project that
-// loaded is written and read back unchanged, and exported as the refresh after a load does.
+// library's reading of the "%s = %d" pattern, the body bytes, the messages; a load that fails
+// changes nothing, one that succeeds takes the place of the document in use. A project that
+// loaded is then written and read back unchanged, and exported as the refresh after a load does.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "core/Document.h"
 #include "core/Errors.h"
+#include "core/ExportOptions.h"
+#include "core/Layout.h"
+#include "core/LayoutTexts.h"
 #include "core/LoadMessages.h"
+#include "core/Loaders.h"
+#include "core/OutputBitOrder.h"
 #include "core/StrToInt.h"
 
 using namespace zandrel;
@@ -42,7 +51,7 @@ private:
 
 /// What the header says, read line by line with sscanf("%s = %d") as the format reads.
 struct ReferenceHeader {
-    Document doc;  // holds the options and the output bit order that the header sets
+    ExportOptions options;  // the options and the output bit order after the header's lines
     LayoutTexts edits;
     int32_t binDataLen = 0;
     bool warned = false;
@@ -50,7 +59,9 @@ struct ReferenceHeader {
     size_t bodyStart = 0;
     bool exact = true;  // false when a number had more digits than 32 bits surely hold
 
-    ReferenceHeader(const uint8_t* data, size_t size, const LayoutTexts& startEdits) : edits(startEdits) {
+    ReferenceHeader(const uint8_t* data, size_t size, const LayoutTexts& startEdits,
+                    const ExportOptions& startOptions)
+        : options(startOptions), edits(startEdits) {
         size_t start = 0;
         while (start < size) {
             const auto* feed = static_cast<const uint8_t*>(std::memchr(data + start, '\n', size - start));
@@ -77,7 +88,8 @@ private:
         const std::string_view name = got >= 1 ? std::string_view(key.data()) : std::string_view();
         if (got == 2 && apply(name, number)) return;
         if (got >= 1 && name == "OutputBitOrder")
-            doc.OutputBitOrderStrToArray(name.size() + 3 < text.size() ? text.substr(name.size() + 3) : "");
+            OutputBitOrderStrToArray(name.size() + 3 < text.size() ? text.substr(name.size() + 3) : "",
+                                     options.OutputBitOrder);
     }
 
     // sscanf's %d is undefined beyond the range of int: such files are not compared value by value.
@@ -105,11 +117,11 @@ private:
         else if (name == "BinDataLen")
             binDataLen = n;
         else if (name == "ReverseOutputs")
-            doc.ReverseOutputs = n;
+            options.ReverseOutputs = n;
         else if (name == "ReverseWithinOutCol")
-            doc.ReverseWithinOutCol = n;
+            options.ReverseWithinOutCol = n;
         else if (name == "ROMLayout")
-            doc.ROMLayout = static_cast<int8_t>(n & 0xFF);
+            options.ROMLayout = static_cast<int8_t>(n & 0xFF);
         else
             return false;
         return true;
@@ -122,7 +134,7 @@ void CheckRoundTrip(Document& doc, const LayoutTexts& edits) {
     const std::string path = directory.file("project.bit");
     fuzz::RecordingFeedback feedback;
     try {
-        if (doc.SaveBitProject(path, edits, feedback) != doc.BinDataLen) return;
+        if (SaveBitProject(doc, ParseLayout(edits), path, feedback) != doc.BinDataLen()) return;
     } catch (const DivisionByZero&) {
         FUZZ_CHECK(StrToIntDef(edits.BitsPerOutputEdit, 0) == 0);  // no layout to write
         return;
@@ -132,29 +144,33 @@ void CheckRoundTrip(Document& doc, const LayoutTexts& edits) {
     Document again;
     LayoutTexts againEdits;
     fuzz::RecordingFeedback againFeedback;
-    FUZZ_CHECK(again.LoadBitProject(path, againEdits, againFeedback) == doc.BinDataLen);
+    std::optional<LoadedDocument> loaded = LoadBitProject(path, again.options(), againFeedback);
+    FUZZ_CHECK(loaded.has_value());
+    TakeLoadedDocument(again, std::move(*loaded), path, againEdits, againFeedback);
+    FUZZ_CHECK(again.BinDataLen() == doc.BinDataLen());
     // Without outputs per row the order line is "OutputBitOrder = " with no number, which the
     // reader warns about as the format has it.
-    const int expectedWarnings = doc.OutputsPerRow < 1 ? 1 : 0;
+    const int expectedWarnings = doc.OutputsPerRow() < 1 ? 1 : 0;
     FUZZ_CHECK(static_cast<int>(againFeedback.messages.size()) == expectedWarnings);
     FUZZ_CHECK(againFeedback.count(messages::kUnreadableHeader, messages::kWarning) == expectedWarnings);
-    FUZZ_CHECK(again.Cells == doc.Cells);
-    FUZZ_CHECK(againEdits.BitSizeXEdit == std::to_string(doc.BitSizeX));
-    FUZZ_CHECK(againEdits.BitSizeYEdit == std::to_string(doc.BitSizeY));
-    FUZZ_CHECK(againEdits.BitGapEdit == std::to_string(doc.BitGap));
-    FUZZ_CHECK(againEdits.ColGapEdit == std::to_string(doc.ColGap));
-    FUZZ_CHECK(againEdits.BitsPerRowEdit == std::to_string(doc.BitsPerRow));
-    FUZZ_CHECK(againEdits.BitsPerOutputEdit == std::to_string(doc.BitsPerOutput));
-    FUZZ_CHECK(again.ReverseOutputs == doc.ReverseOutputs);
-    FUZZ_CHECK(again.ReverseWithinOutCol == doc.ReverseWithinOutCol);
-    FUZZ_CHECK(again.ROMLayout == doc.ROMLayout);
-    const int32_t outputs = doc.OutputsPerRow;
+    FUZZ_CHECK(
+        std::equal(again.Cells().begin(), again.Cells().end(), doc.Cells().begin(), doc.Cells().end()));
+    FUZZ_CHECK(againEdits.BitSizeXEdit == std::to_string(doc.BitSizeX()));
+    FUZZ_CHECK(againEdits.BitSizeYEdit == std::to_string(doc.BitSizeY()));
+    FUZZ_CHECK(againEdits.BitGapEdit == std::to_string(doc.BitGap()));
+    FUZZ_CHECK(againEdits.ColGapEdit == std::to_string(doc.ColGap()));
+    FUZZ_CHECK(againEdits.BitsPerRowEdit == std::to_string(doc.BitsPerRow()));
+    FUZZ_CHECK(againEdits.BitsPerOutputEdit == std::to_string(doc.BitsPerOutput()));
+    FUZZ_CHECK(again.ReverseOutputs() == doc.ReverseOutputs());
+    FUZZ_CHECK(again.ReverseWithinOutCol() == doc.ReverseWithinOutCol());
+    FUZZ_CHECK(again.ROMLayout() == doc.ROMLayout());
+    const int32_t outputs = doc.OutputsPerRow();
     if (outputs >= 1 && outputs <= kOutputBitOrderSize) {
         for (int32_t b = 0; b < outputs; ++b)
-            FUZZ_CHECK(again.OutputBitOrder[static_cast<size_t>(b)] ==
-                       doc.OutputBitOrder[static_cast<size_t>(b)]);
+            FUZZ_CHECK(again.OutputBitOrder()[static_cast<size_t>(b)] ==
+                       doc.OutputBitOrder()[static_cast<size_t>(b)]);
         if (outputs < kOutputBitOrderSize)
-            FUZZ_CHECK(again.OutputBitOrder[static_cast<size_t>(outputs)] == 0);
+            FUZZ_CHECK(again.OutputBitOrder()[static_cast<size_t>(outputs)] == 0);
     }
 }
 
@@ -164,54 +180,66 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz::MemoryFile file;
     file.assign(data, size);
 
+    // The document in use: earlier cells, and options that only the header's lines replace.
     Document doc;
-    doc.Cells.assign(size % 97, 0x85);  // earlier cells, which only a whole load replaces
-    doc.BinDataLen = static_cast<int32_t>(doc.Cells.size());
-    const std::vector<uint8_t> earlierCells = doc.Cells;
+    ExportOptions startOptions;
+    startOptions.EndianMode = 0;
+    startOptions.ROMLayout = 3;
+    DocumentEdit earlier = ReplaceEdit{std::vector<uint8_t>(size % 97, 0x85), startOptions};
+    doc.apply(earlier);
+    const std::vector<uint8_t> earlierCells(doc.Cells().begin(), doc.Cells().end());
     LayoutTexts edits;
     edits.BitGapEdit = "not a number";  // a text that only a header line replaces
     const LayoutTexts startEdits = edits;
     fuzz::RecordingFeedback feedback;
 
-    const int32_t loaded = doc.LoadBitProject(file.path(), edits, feedback);
-    const ReferenceHeader ref(data, size, startEdits);
+    std::optional<LoadedDocument> loaded = LoadBitProject(file.path(), doc.options(), feedback);
+    const ReferenceHeader ref(data, size, startEdits, startOptions);
+    const bool took = loaded.has_value();
 
-    FUZZ_CHECK(loaded >= 0);
-    // A load that fails leaves the cells in use as they were.
-    if (loaded == 0)
-        FUZZ_CHECK(doc.Cells == earlierCells && doc.BinDataLen == static_cast<int32_t>(earlierCells.size()));
-    if (loaded > 0) FUZZ_CHECK(loaded == doc.BinDataLen);
-    FUZZ_CHECK(doc.Cells.size() >= static_cast<size_t>(doc.BinDataLen));
-    FUZZ_CHECK(feedback.captions.size() == 1 &&
-               feedback.captions[0] == std::string(kCaptionPrefix) + file.path());
     const int warnings = feedback.count(messages::kUnreadableHeader, messages::kWarning);
     const int errors = feedback.count(messages::kUnreadableData, messages::kErrorUpper) +
                        feedback.count(messages::kNoMemory, messages::kError);
     FUZZ_CHECK(warnings == (ref.warned ? 1 : 0));
-    FUZZ_CHECK(errors == (loaded == 0 ? 1 : 0));
+    FUZZ_CHECK(errors == (took ? 0 : 1));
     FUZZ_CHECK(static_cast<int>(feedback.messages.size()) == warnings + errors);
+    FUZZ_CHECK(feedback.captions.empty());
+
+    if (took) {
+        FUZZ_CHECK(ref.bodyFound && !loaded->cells.empty());
+        FUZZ_CHECK(std::memcmp(loaded->cells.data(), data + ref.bodyStart, loaded->cells.size()) == 0);
+        const int32_t count = static_cast<int32_t>(loaded->cells.size());
+        TakeLoadedDocument(doc, std::move(*loaded), file.path(), edits, feedback);
+        FUZZ_CHECK(doc.BinDataLen() == count);
+        FUZZ_CHECK(feedback.captions.size() == 1 &&
+                   feedback.captions[0] == std::string(kCaptionPrefix) + file.path());
+    } else {
+        // A load that fails changes nothing: not the cells, the edits, the options or the caption.
+        FUZZ_CHECK(
+            std::equal(earlierCells.begin(), earlierCells.end(), doc.Cells().begin(), doc.Cells().end()));
+        FUZZ_CHECK(edits == startEdits);
+        FUZZ_CHECK(doc.options() == startOptions);
+        FUZZ_CHECK(feedback.captions.empty());
+    }
+    FUZZ_CHECK(doc.Cells().size() == static_cast<size_t>(doc.BinDataLen()));
 
     if (ref.exact) {
-        FUZZ_CHECK(edits == ref.edits);
-        FUZZ_CHECK(doc.ReverseOutputs == ref.doc.ReverseOutputs);
-        FUZZ_CHECK(doc.ReverseWithinOutCol == ref.doc.ReverseWithinOutCol);
-        FUZZ_CHECK(doc.ROMLayout == ref.doc.ROMLayout);
-        FUZZ_CHECK(doc.OutputBitOrder == ref.doc.OutputBitOrder);
         const bool bodyComplete = ref.bodyFound && ref.binDataLen > 0 &&
                                   size - ref.bodyStart >= static_cast<size_t>(ref.binDataLen);
-        FUZZ_CHECK(loaded == (bodyComplete ? ref.binDataLen : 0));
+        FUZZ_CHECK(took == bodyComplete);
+        if (bodyComplete) {
+            FUZZ_CHECK(doc.BinDataLen() == ref.binDataLen);
+            FUZZ_CHECK(edits == ref.edits);
+            FUZZ_CHECK(doc.options() == ref.options);
+        }
     }
-    if (loaded > 0) {
-        FUZZ_CHECK(ref.bodyFound && doc.Cells.size() == static_cast<size_t>(loaded));
-        FUZZ_CHECK(std::memcmp(doc.Cells.data(), data + ref.bodyStart, doc.Cells.size()) == 0);
-        CheckRoundTrip(doc, edits);
-    }
+    if (took) CheckRoundTrip(doc, edits);
 
     // The refresh after the load exports with the loaded layout: a result or a shown error.
     try {
-        const int32_t bytes = doc.ExportBin(edits);
-        FUZZ_CHECK(bytes == 0 || (bytes == doc.BinDataLen / 8 && doc.ExportLen == bytes));
-        FUZZ_CHECK(doc.ExportData.size() == static_cast<size_t>(doc.ExportLen));
+        const int32_t bytes = doc.ExportBin(ParseLayout(edits));
+        FUZZ_CHECK(bytes == 0 || (bytes == doc.BinDataLen() / 8 && doc.ExportLen() == bytes));
+        FUZZ_CHECK(doc.ExportData().size() == static_cast<size_t>(doc.ExportLen()));
     } catch (const Error&) {
     }
     return 0;

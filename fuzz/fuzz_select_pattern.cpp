@@ -1,13 +1,16 @@
 // The select-pattern text: its bit list for any text, then selecting the columns on a small
 // document with any BitsPerRow and any shown count, against the rule applied cell by cell.
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "core/CellOps.h"
 #include "core/Document.h"
+#include "core/DocumentEdit.h"
 #include "core/Errors.h"
 
 using namespace zandrel;
@@ -49,37 +52,44 @@ std::optional<std::vector<uint8_t>> ReferenceSelect(std::vector<uint8_t> cells, 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    Document doc;
-    doc.BitsPerRow = EdgyInt32(in);
+    LayoutFields fields;
+    fields.layout.BitsPerRow = EdgyInt32(in);
     const size_t held = in.ConsumeIntegralInRange<size_t>(0, 4096);
     // The shown count may lag behind the cells held, either way, as between a load and a refresh.
-    doc.ShownBitCount = in.ConsumeBool() ? static_cast<int32_t>(held) : EdgyInt32(in);
-    doc.Cells = in.ConsumeBytes<uint8_t>(held);
-    doc.Cells.resize(held, 0);
-    doc.BinDataLen = static_cast<int32_t>(held);
+    fields.ShownBitCount = in.ConsumeBool() ? static_cast<int32_t>(held) : EdgyInt32(in);
+    std::vector<uint8_t> cells = in.ConsumeBytes<uint8_t>(held);
+    cells.resize(held, 0);
     const std::string text = in.ConsumeRemainingBytesAsString();
+
+    Document doc;
+    DocumentEdit load = ReplaceEdit{std::move(cells), ExportOptions{}};
+    doc.apply(load);
+    DocumentEdit layout = LayoutEdit{fields, {}};
+    doc.apply(layout);
 
     const std::vector<uint8_t> bits = PatternBits(text);
     FUZZ_CHECK(bits == ReferenceBits(text));
 
-    const std::vector<uint8_t> before = doc.Cells;
+    const std::vector<uint8_t> before(doc.Cells().begin(), doc.Cells().end());
+    const int32_t shown = std::clamp(fields.ShownBitCount, 0, static_cast<int32_t>(held));
+    FUZZ_CHECK(doc.ShownCellCount() == shown);
     const std::optional<std::vector<uint8_t>> expected =
-        ReferenceSelect(before, doc.BitsPerRow, ShownCellCount(doc), bits);
+        ReferenceSelect(before, fields.layout.BitsPerRow, shown, bits);
     try {
         const CellChange change = SelectPatternColumns(doc, bits);
+        const std::vector<uint8_t> after(doc.Cells().begin(), doc.Cells().end());
         FUZZ_CHECK(expected.has_value());
-        FUZZ_CHECK(doc.Cells == *expected);
+        FUZZ_CHECK(after == *expected);
         // The change names every cell that changed, and only shown cells.
         for (size_t i = 0; i < before.size(); ++i) {
-            if (before[i] == doc.Cells[i]) continue;
+            if (before[i] == after[i]) continue;
             const int64_t offset = static_cast<int64_t>(i) - change.first;
             FUZZ_CHECK(offset >= 0 && offset % change.stride == 0 && offset / change.stride < change.count);
         }
-        FUZZ_CHECK(change.empty() ||
-                   (change.first >= 0 && change.cell(change.count - 1) < ShownCellCount(doc)));
+        FUZZ_CHECK(change.empty() || (change.first >= 0 && change.cell(change.count - 1) < shown));
     } catch (const DivisionByZero&) {
         FUZZ_CHECK(!expected.has_value());
-        FUZZ_CHECK(doc.Cells == before);
+        FUZZ_CHECK(std::equal(before.begin(), before.end(), doc.Cells().begin(), doc.Cells().end()));
     }
     return 0;
 }

@@ -37,7 +37,10 @@ void FillLines(const RasterRegion& target, int64_t firstY, int64_t lastY) {
 
 }  // namespace
 
-BitmapPainter::BitmapPainter(const Document& doc) : doc_(doc), picture_(ImageSize(doc)), geometry_(doc) {
+BitmapPainter::BitmapPainter(const Layout& layout, std::span<const uint8_t> cells)
+    : cells_(cells),
+      picture_(ImageSize(layout, static_cast<int32_t>(cells.size()))),
+      geometry_(layout, static_cast<int32_t>(cells.size())) {
     // A block may overwrite the pixels right of its cell with silver only when no cell of the same
     // row reaches there (BitGap of 1 or more) and the cell fits in the block.
     const int32_t sizeX = geometry_.bitSizeX();
@@ -47,6 +50,10 @@ BitmapPainter::BitmapPainter(const Document& doc) : doc_(doc), picture_(ImageSiz
         cellBlocks_[kind].fill(kSilver.r);  // silver is grey: every byte alike
         if (blocksUsable_) FillPixels(cellBlocks_[kind].data(), sizeX + 1, kCellPixels[kind]);
     }
+}
+
+void BitmapPainter::setCells(std::span<const uint8_t> cells) {
+    if (cells.size() == cells_.size()) cells_ = cells;
 }
 
 void BitmapPainter::paint(const RasterRegion& target) const {
@@ -113,7 +120,7 @@ void BitmapPainter::paintRowLine(int32_t row, int32_t firstColumn, int32_t lastC
     const CellGeometry& g = geometry_;
     lastColumn = std::min(lastColumn, g.rowLength(row) - 1);
     if (firstColumn > lastColumn) return;
-    const uint8_t* cells = doc_.Cells.data() + g.index(row, 0);
+    const uint8_t* cells = cells_.data() + g.index(row, 0);
     const int32_t perOutput = g.bitsPerOutput();
     const int32_t sizeX = g.bitSizeX();
     const int32_t pitchX = g.pitchX();
@@ -151,7 +158,7 @@ void BitmapPainter::paintRowLine(int32_t row, int32_t firstColumn, int32_t lastC
 void BitmapPainter::paintByScan(const RasterRegion& target, const Clip& clip) const {
     FillLines(target, target.y0, int64_t{target.y0} + target.height - 1);
     const int32_t count = geometry_.cellCount();
-    const uint8_t* cells = doc_.Cells.data();
+    const uint8_t* cells = cells_.data();
     for (int32_t i = 0; i < count; ++i) {
         const CellRect r = geometry_.rect(i);
         const int64_t x1 = std::max<int64_t>(r.x1, clip.x0), x2 = std::min<int64_t>(r.x2, clip.x1);

@@ -3,8 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
-#include "core/Document.h"
+#include "core/Layout.h"
 #include "render/CellGeometry.h"
 
 namespace zandrel {
@@ -20,15 +21,19 @@ struct RasterRegion {
     int32_t height = 0;
 };
 
-/// Draws any part of a document's bit map. Each part comes out exactly as the whole drawing has
-/// it (silver background, then every cell's rectangle in index order, clipped to the picture);
+/// Draws any part of the bit map of some cells under a layout. Each part comes out exactly as the whole
+/// drawing has it (silver background, then every cell's rectangle in index order, clipped to the picture);
 /// pixels of the region outside the picture are silver. For regular layouts a part costs its
 /// own area plus the cells that reach into it, whatever the size of the ROM.
-/// The document must outlive the painter and keep its cells and layout while it paints.
+/// The cells must stay valid while the painter paints them.
 class BitmapPainter {
 public:
-    /// Throws DivisionByZero as ImageSize does.
-    explicit BitmapPainter(const Document& doc);
+    /// Paints `cells` (each a cell's flags) laid out by `layout`. Throws DivisionByZero as
+    /// ImageSize does.
+    BitmapPainter(const Layout& layout, std::span<const uint8_t> cells);
+
+    /// Paints `cells` from now on, which must be as many as before; else nothing changes.
+    void setCells(std::span<const uint8_t> cells);
 
     BitmapSize pictureSize() const { return picture_; }
     const CellGeometry& geometry() const { return geometry_; }
@@ -52,7 +57,7 @@ private:
     static constexpr int kBlockBytes = 32;
     using CellBlock = std::array<uint8_t, kBlockBytes>;
 
-    const Document& doc_;
+    std::span<const uint8_t> cells_;
     BitmapSize picture_;
     CellGeometry geometry_;
     std::array<CellBlock, 4> cellBlocks_{};

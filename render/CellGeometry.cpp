@@ -3,32 +3,39 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/CellOps.h"
 #include "core/Int32.h"
 
 namespace zandrel {
 
-BitmapSize ImageSize(const Document& doc) {
+namespace {
+
+/// The margins on both sides and the one pixel that the inclusive last edge adds.
+constexpr int32_t kMarginsAndEdge = 2 * kPictureMargin + 1;
+
+}  // namespace
+
+BitmapSize ImageSize(const Layout& layout, int32_t cellCount) {
     using namespace i32;
-    const int32_t lastGroup = div(sub(doc.BitsPerRow, 1), doc.BitsPerOutput);
-    const int32_t rowCount = div(sub(add(doc.ShownBitCount, doc.BitsPerRow), 1), doc.BitsPerRow);
-    const int32_t pitchX = add(doc.BitSizeX, doc.BitGap);
-    const int32_t pitchY = add(doc.BitSizeY, doc.BitGap);
+    const int32_t lastGroup = div(sub(layout.BitsPerRow, 1), layout.BitsPerOutput);
+    const int32_t rowCount = div(sub(add(cellCount, layout.BitsPerRow), 1), layout.BitsPerRow);
+    const int32_t pitchX = add(layout.BitSizeX, layout.BitGap);
+    const int32_t pitchY = add(layout.BitSizeY, layout.BitGap);
     BitmapSize size;
-    size.width = add(sub(add(mul(lastGroup, doc.ColGap), mul(pitchX, doc.BitsPerRow)), doc.BitGap), 11);
-    size.height = add(sub(mul(rowCount, pitchY), doc.BitGap), 11);
+    size.width = add(sub(add(mul(lastGroup, layout.ColGap), mul(pitchX, layout.BitsPerRow)), layout.BitGap),
+                     kMarginsAndEdge);
+    size.height = add(sub(mul(rowCount, pitchY), layout.BitGap), kMarginsAndEdge);
     return size;
 }
 
-CellGeometry::CellGeometry(const Document& doc)
-    : count_(ShownCellCount(doc)),
-      sizeX_(doc.BitSizeX),
-      sizeY_(doc.BitSizeY),
-      colGap_(doc.ColGap),
-      perRow_(doc.BitsPerRow),
-      perOutput_(doc.BitsPerOutput),
-      pitchX_(i32::add(doc.BitSizeX, doc.BitGap)),
-      pitchY_(i32::add(doc.BitSizeY, doc.BitGap)) {
+CellGeometry::CellGeometry(const Layout& layout, int32_t cellCount)
+    : count_(std::max(cellCount, 0)),
+      sizeX_(layout.BitSizeX),
+      sizeY_(layout.BitSizeY),
+      colGap_(layout.ColGap),
+      perRow_(layout.BitsPerRow),
+      perOutput_(layout.BitsPerOutput),
+      pitchX_(i32::add(layout.BitSizeX, layout.BitGap)),
+      pitchY_(i32::add(layout.BitSizeY, layout.BitGap)) {
     classify();
 }
 
@@ -57,8 +64,8 @@ CellRect CellGeometry::rect(int32_t i) const {
     const int32_t column = mod(i, perRow_);
     const int32_t group = div(column, perOutput_);
     CellRect r;
-    r.x1 = add(add(mul(group, colGap_), mul(column, pitchX_)), 5);
-    r.y1 = add(mul(row, pitchY_), 5);
+    r.x1 = add(add(mul(group, colGap_), mul(column, pitchX_)), kPictureMargin);
+    r.y1 = add(mul(row, pitchY_), kPictureMargin);
     r.x2 = add(r.x1, sizeX_);
     r.y2 = add(r.y1, sizeY_);
     return r;
@@ -72,7 +79,7 @@ int32_t CellGeometry::lastColumnStartingBy(int64_t x) const {
     // Every edge lies in 32 bits, so clamping x this far changes no answer and keeps the
     // arithmetic small. A group spans groupPitch_ >= BitsPerOutput pixels, so g * BitsPerOutput
     // stays below x.
-    const int64_t offset = std::clamp<int64_t>(x, -(int64_t{1} << 33), int64_t{1} << 33) - 5;
+    const int64_t offset = std::clamp<int64_t>(x, -(int64_t{1} << 33), int64_t{1} << 33) - kPictureMargin;
     if (offset < 0) return -1;
     const int64_t group = offset / groupPitch_;
     const int64_t within = offset - group * groupPitch_;
@@ -81,7 +88,7 @@ int32_t CellGeometry::lastColumnStartingBy(int64_t x) const {
 }
 
 int32_t CellGeometry::lastRowStartingBy(int64_t y) const {
-    const int64_t offset = std::clamp<int64_t>(y, -(int64_t{1} << 33), int64_t{1} << 33) - 5;
+    const int64_t offset = std::clamp<int64_t>(y, -(int64_t{1} << 33), int64_t{1} << 33) - kPictureMargin;
     if (offset < 0) return -1;
     return static_cast<int32_t>(std::min<int64_t>(offset / pitchY_, lastRow_));
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/Document.h"
+#include "core/Layout.h"
 
 namespace zandrel {
 
@@ -17,9 +17,13 @@ struct BitmapSize {
     bool operator==(const BitmapSize&) const = default;
 };
 
-/// ImageWidth and ImageHeight for the layout fields and ShownBitCount. Throws DivisionByZero for
-/// a BitsPerOutput of 0 (at the last group) and a BitsPerRow of 0 (at the row count).
-BitmapSize ImageSize(const Document& doc);
+/// The blank border around the cells: cell 0's rectangle starts this many pixels from the picture's
+/// top-left corner, and the picture reaches this many pixels past the last cell's edges.
+inline constexpr int32_t kPictureMargin = 5;
+
+/// The picture's size for `cellCount` cells laid out by `layout`. Throws DivisionByZero for a
+/// BitsPerOutput of 0 (at the last group) and a BitsPerRow of 0 (at the row count).
+BitmapSize ImageSize(const Layout& layout, int32_t cellCount);
 
 /// A cell's rectangle, edges included: it covers x1..x2 and y1..y2.
 struct CellRect {
@@ -30,7 +34,7 @@ struct CellRect {
     bool operator==(const CellRect&) const = default;
 };
 
-/// The cell geometry of a document's layout: the rectangle of any cell, and for the usual
+/// The cell geometry of a layout: the rectangle of any cell, and for the usual
 /// layouts direct answers to "which rows and columns lie where".
 ///
 /// A layout is regular when rows and columns advance by positive steps (BitsPerRow and
@@ -40,9 +44,10 @@ struct CellRect {
 /// increasing, and rows and columns can be found without trying every cell.
 class CellGeometry {
 public:
-    explicit CellGeometry(const Document& doc);
+    /// `cellCount` cells (a negative count counts as 0) laid out by `layout`.
+    CellGeometry(const Layout& layout, int32_t cellCount);
 
-    /// Cells drawn and hit: ShownBitCount, bounded by 0 and the cells held.
+    /// Cells drawn and hit.
     int32_t cellCount() const { return count_; }
 
     /// Rectangle of cell i, by the layout's formulas. Throws DivisionByZero for a BitsPerRow or
@@ -77,8 +82,8 @@ public:
     int32_t lastRowStartingBy(int64_t y) const;
 
 private:
-    int64_t leftExact(int64_t c) const { return (c / perOutput_) * colGap_ + c * pitchX_ + 5; }
-    int64_t topExact(int64_t r) const { return r * pitchY_ + 5; }
+    int64_t leftExact(int64_t c) const { return (c / perOutput_) * colGap_ + c * pitchX_ + kPictureMargin; }
+    int64_t topExact(int64_t r) const { return r * pitchY_ + kPictureMargin; }
     void classify();
 
     int32_t count_ = 0;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/Errors.h"
-#include "core/Int32.h"
 #include "render/CellGeometry.h"
 
 namespace zandrel {
@@ -101,14 +100,10 @@ bool UsableZoom(double zoom) { return zoom > 0 && std::isfinite(zoom); }
 
 }  // namespace
 
-int32_t PointerOffset(int32_t client, int32_t view, int32_t imageOrigin) {
-    return i32::sub(i32::add(client, view), imageOrigin);
-}
-
-std::optional<int32_t> HitTest(const Document& doc, PointerAction action, int32_t px, int32_t py,
-                               double zoomX, double zoomY) {
+std::optional<int32_t> HitTest(const Layout& layout, int32_t cellCount, PointerAction action, int32_t px,
+                               int32_t py, double zoomX, double zoomY) {
     if (action == PointerAction::None) return std::nullopt;
-    const CellGeometry g(doc);
+    const CellGeometry g(layout, cellCount);
     if (g.cellCount() < 1) return std::nullopt;
     if (g.dividesByZero()) throw DivisionByZero();
 
@@ -145,13 +140,6 @@ std::optional<int32_t> HitTest(const Document& doc, PointerAction action, int32_
             break;
     }
     return std::nullopt;
-}
-
-std::optional<CellChange> PointerEdit(Document& doc, PointerAction action, int32_t dragMode, int32_t px,
-                                      int32_t py, double zoomX, double zoomY) {
-    const std::optional<int32_t> hit = HitTest(doc, action, px, py, zoomX, zoomY);
-    if (!hit) return std::nullopt;
-    return ApplyPointerAction(doc, action, *hit, dragMode);
 }
 
 }  // namespace zandrel

@@ -29,6 +29,13 @@ ReplacingFile::ReplacingFile(const std::string& path) : fullPath_(FullPath(path)
     if (!file_.isOpen()) throw Error(CannotCreateMessage(fullPath_, file_.errorNumber()));
 }
 
+void ReplacingFile::write(const void* data, size_t size) {
+    if (file_.write(data, size)) return;
+    const int error = file_.errorNumber();
+    throw Error(
+        CannotWriteMessage(fullPath_, error != 0 ? std::strerror(error) : "The data could not be written."));
+}
+
 void ReplacingFile::commit() {
     if (file_.commit()) return;
     const int error = file_.errorNumber();

@@ -19,6 +19,10 @@ public:
     /// The open stream to write to.
     std::FILE* stream() { return file_.stream(); }
 
+    /// Appends bytes. Throws Error "Cannot write file "<full path>". <reason>" when they cannot be
+    /// written (a full disk, say); the earlier file then stays.
+    void write(const void* data, size_t size);
+
     /// Flushes and closes the file and puts it in the target's place. Throws Error "Cannot write
     /// file ..." when the data could not be written, "Cannot create file ..." when the target
     /// could not be replaced; the earlier file then stays.

@@ -7,7 +7,8 @@
 
 namespace zandrel {
 
-BitmapRows::BitmapRows(const Document& doc, uint64_t stripeBytes) : painter_(doc) {
+BitmapRows::BitmapRows(const Layout& layout, std::span<const uint8_t> cells, uint64_t stripeBytes)
+    : painter_(layout, cells) {
     const BitmapSize size = painter_.pictureSize();
     if (size.empty()) return;
     const uint64_t rowBytes = uint64_t{3} * static_cast<uint64_t>(size.width);

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
-#include "core/Document.h"
+#include "core/Layout.h"
 #include "render/BitmapPainter.h"
 #include "render/Raster.h"
 
@@ -30,7 +31,7 @@ private:
     const Raster& raster_;
 };
 
-/// The rows of a document's bit map, drawn on demand in horizontal stripes of about
+/// The rows of the bit map of some cells under a layout, drawn on demand in horizontal stripes of about
 /// `stripeBytes`, so no more than one stripe is held however large the picture is.
 class BitmapRows : public RowSource {
 public:
@@ -38,7 +39,8 @@ public:
     static constexpr uint64_t kDefaultStripeBytes = uint64_t{4} << 20;
 
     /// Throws DivisionByZero as ImageSize does, and Error when not even one row can be held.
-    explicit BitmapRows(const Document& doc, uint64_t stripeBytes = kDefaultStripeBytes);
+    BitmapRows(const Layout& layout, std::span<const uint8_t> cells,
+               uint64_t stripeBytes = kDefaultStripeBytes);
 
     int32_t width() const override { return painter_.pictureSize().width; }
     int32_t height() const override { return painter_.pictureSize().height; }

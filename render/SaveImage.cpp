@@ -28,9 +28,9 @@ void SaveImage(const std::string& path, RowSource& rows) {
     file.commit();
 }
 
-void SaveBitmapImage(const Document& doc, const std::string& path) {
+void SaveBitmapImage(const Layout& layout, std::span<const uint8_t> cells, const std::string& path) {
     const ImageFormat format = ImageFormatOf(path);
-    BitmapRows rows(doc);
+    BitmapRows rows(layout, cells);
     CheckImageLimits(format, rows.width(), rows.height());
     SaveImage(path, rows);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
-#include "core/Document.h"
+#include "core/Layout.h"
 #include "render/RowSource.h"
 
 namespace zandrel {
@@ -14,9 +16,9 @@ namespace zandrel {
 /// reason: "Cannot create file "<full path>". <system reason>" when the file cannot be created.
 void SaveImage(const std::string& path, RowSource& rows);
 
-/// "Save image": writes the whole bit map of `doc` (layout fields as last read, ImageWidth x
-/// ImageHeight pixels) to `path`, drawing it in stripes, so pictures beyond the raster memory cap
-/// are saved too. Throws DivisionByZero for a BitsPerRow or BitsPerOutput of 0, and Error as SaveImage.
-void SaveBitmapImage(const Document& doc, const std::string& path);
+/// "Save image": writes the whole bit map of `cells` laid out by `layout` to `path`, drawing it in
+/// stripes, so pictures beyond the raster memory cap are saved too. Throws DivisionByZero for a
+/// BitsPerRow or BitsPerOutput of 0, and Error as SaveImage.
+void SaveBitmapImage(const Layout& layout, std::span<const uint8_t> cells, const std::string& path);
 
 }  // namespace zandrel

@@ -73,21 +73,26 @@ BitView::BitView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 BitView::~BitView() = default;
 
-void BitView::showPicture(const Document& doc) {
-    doc_ = &doc;
-    pictureWidth_ = doc.ImageWidth;
-    pictureHeight_ = doc.ImageHeight;
+void BitView::showPicture(const Layout& layout, std::span<const uint8_t> cells) {
+    auto painter = std::make_unique<BitmapPainter>(layout, cells);
+    const BitmapSize size = painter->pictureSize();
+    pictureWidth_ = size.width;
+    pictureHeight_ = size.height;
     painter_.reset();
-    if (pictureWidth_ >= 1 && pictureHeight_ >= 1) painter_ = std::make_unique<BitmapPainter>(doc);
+    if (!size.empty()) painter_ = std::move(painter);
     updateScrollBars();
     viewport()->update();
 }
 
-void BitView::cellsReplaced() {
-    if (painter_ && doc_ && static_cast<size_t>(painter_->geometry().cellCount()) > doc_->Cells.size()) {
+void BitView::cellsReplaced(std::span<const uint8_t> cells) {
+    if (!painter_) return;
+    const size_t drawn = static_cast<size_t>(painter_->geometry().cellCount());
+    if (drawn <= cells.size()) {
+        painter_->setCells(cells.first(drawn));
+    } else {
         painter_.reset();
-        viewport()->update();
     }
+    viewport()->update();
 }
 
 void BitView::cellsChanged(const CellChangeList& changes) {
@@ -165,7 +170,7 @@ void BitView::paintEvent(QPaintEvent* event) {
     QImage image(area.size(), QImage::Format_RGB888);
     image.fill(QColor(kSilver.r, kSilver.g, kSilver.b));
 
-    if (painter_ && doc_ && static_cast<size_t>(painter_->geometry().cellCount()) <= doc_->Cells.size()) {
+    if (painter_) {
         const AxisPixels columns = axisPixels(area.left(), area.width(), int64_t{ViewX()} - ImageOriginX(),
                                               zoomedWidth(), pictureWidth_, zoom_);
         const AxisPixels rows = axisPixels(area.top(), area.height(), int64_t{ViewY()} - ImageOriginY(),

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
-#include "core/CellOps.h"
-#include "core/Document.h"
+#include "core/CellChange.h"
+#include "core/Layout.h"
 #include "render/BitmapPainter.h"
+#include "render/PointerReadout.h"
 
 namespace zandrel {
 
@@ -25,17 +27,19 @@ public:
     explicit BitView(QWidget* parent = nullptr);
     ~BitView() override;
 
-    /// Shows the bit map of `doc` with the layout its fields hold now, replacing the picture
-    /// whole; a picture with a side below 1 shows nothing. The document must outlive the view.
-    void showPicture(const Document& doc);
+    /// Shows the bit map of `cells` laid out by `layout`, replacing the picture whole; a picture
+    /// with a side below 1 shows nothing. The cells must stay valid until they are replaced
+    /// (cellsReplaced) or another picture is shown. Throws DivisionByZero as ImageSize does,
+    /// with the picture unchanged.
+    void showPicture(const Layout& layout, std::span<const uint8_t> cells);
 
     /// Repaints the parts of the picture where the cells of `changes` lie, the layout being the
     /// one last shown.
     void cellsChanged(const CellChangeList& changes);
 
-    /// Drops the picture when the cells it reads were replaced by fewer than it draws, so that no
-    /// paint reads past them; the next showPicture brings it back.
-    void cellsReplaced();
+    /// The cells the picture reads were replaced by `cells`: the picture reads those from now on,
+    /// or is dropped when they are fewer than it draws; the next showPicture brings it back.
+    void cellsReplaced(std::span<const uint8_t> cells);
 
     int32_t pictureWidth() const { return pictureWidth_; }
     int32_t pictureHeight() const { return pictureHeight_; }
@@ -50,6 +54,10 @@ public:
     /// smaller than the view, else 0.
     int32_t ImageOriginX() const;
     int32_t ImageOriginY() const;
+
+    /// How each axis maps client positions to the bit map, as the pointer handlers use it.
+    ViewAxis axisX() const { return {ImageOriginX(), ViewX(), ZoomX()}; }
+    ViewAxis axisY() const { return {ImageOriginY(), ViewY(), ZoomY()}; }
 
     /// Sets the zoom, keeping the bitmap point under client position `anchor` in place.
     void setZoom(double percent, QPoint anchor);
@@ -78,7 +86,6 @@ private:
     /// The client rectangle showing bitmap pixels x1..x2, y1..y2 (inclusive).
     QRect clientRectOf(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
 
-    const Document* doc_ = nullptr;
     std::unique_ptr<BitmapPainter> painter_;
     int32_t pictureWidth_ = 0;
     int32_t pictureHeight_ = 0;

@@ -14,7 +14,7 @@
 
 namespace zandrel {
 
-TExportForm::TExportForm(Document& document, Dialogs& dialogs, Owner owner, QWidget* parent)
+TExportForm::TExportForm(const Document& document, Dialogs& dialogs, Owner owner, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
       document_(document),
       dialogs_(dialogs),
@@ -103,13 +103,15 @@ void TExportForm::placeControls() {
 }
 
 void TExportForm::showOrderText() {
-    OutputBitOrderEdit->setText(
-        ToQString(document_.OutputBitOrderArrayToStr(layoutTexts(), kOutputBitOrderSize)));
+    if (owner_.readLayout) owner_.readLayout();
+    OutputBitOrderEdit->setText(ToQString(document_.OutputBitOrderText(kOutputBitOrderSize)));
     OutputBitOrderEdit->setCursorPosition(0);  // the order's start in sight, as an edit shows a new text
 }
 
-LayoutTexts TExportForm::layoutTexts() const {
-    return owner_.layoutTexts ? owner_.layoutTexts() : LayoutTexts{};
+void TExportForm::changeOptions(const std::function<void(ExportOptions&)>& change) {
+    ExportOptions options = document_.options();
+    change(options);
+    if (owner_.setOptions) owner_.setOptions(options);
 }
 
 void TExportForm::refresh() {
@@ -118,7 +120,7 @@ void TExportForm::refresh() {
 
 bool TExportForm::orderAccepted() {
     if (document_.OutputBitOrderIsPermutation()) return true;
-    return dialogs_.askYesNo(OutputBitOrderWarning(document_.OutputsPerRow), kOutputBitOrderWarningCaption);
+    return dialogs_.askYesNo(OutputBitOrderWarning(document_.OutputsPerRow()), kOutputBitOrderWarningCaption);
 }
 
 // --- Opening and closing ----------------------------------------------------------------------
@@ -147,20 +149,24 @@ void TExportForm::closeEvent(QCloseEvent* event) {
 }
 
 void TExportForm::FormShow() {
-    ReverseOutputsCheckbox->setChecked(document_.ReverseOutputs != 0);
-    ReverseWithinOutColCheckbox->setChecked(document_.ReverseWithinOutCol != 0);
+    ReverseOutputsCheckbox->setChecked(document_.ReverseOutputs() != 0);
+    ReverseWithinOutColCheckbox->setChecked(document_.ReverseWithinOutCol() != 0);
     showOrderText();
-    ROMLayoutRadioGroup->setItemIndex(document_.ROMLayout);
+    ROMLayoutRadioGroup->setItemIndex(document_.ROMLayout());
     // The endianness group is never loaded: it is the only writer of EndianMode.
 }
 
 void TExportForm::FormCloseQuery(bool& CanClose) {
     CanClose = true;
-    const int32_t read = document_.OutputBitOrderStrToArray(ToStdString(OutputBitOrderEdit->text()));
-    if (read == 0) {
+    int32_t read = 0;
+    changeOptions([&](ExportOptions& options) {
+        read = OutputBitOrderStrToArray(ToStdString(OutputBitOrderEdit->text()), options.OutputBitOrder);
+        if (read != 0) return;
         // The identity for the current outputs, never past the entries of the order.
-        const int32_t outputs = std::clamp(document_.OutputsPerRow, 0, kOutputBitOrderSize);
-        for (int32_t k = 0; k < outputs; ++k) document_.OutputBitOrder[static_cast<size_t>(k)] = k;
+        const int32_t outputs = std::clamp(document_.OutputsPerRow(), 0, kOutputBitOrderSize);
+        for (int32_t k = 0; k < outputs; ++k) options.OutputBitOrder[static_cast<size_t>(k)] = k;
+    });
+    if (read == 0) {
         showOrderText();
         return;
     }
@@ -168,10 +174,12 @@ void TExportForm::FormCloseQuery(bool& CanClose) {
 }
 
 void TExportForm::FormClose() {
-    document_.ReverseOutputs = ReverseOutputsCheckbox->Checked() ? 1 : 0;
-    document_.ReverseWithinOutCol = ReverseWithinOutColCheckbox->Checked() ? 1 : 0;
-    document_.ROMLayout = static_cast<int8_t>(ROMLayoutRadioGroup->ItemIndex());
-    document_.EndianMode = EndianRadioGroup->ItemIndex();
+    changeOptions([this](ExportOptions& options) {
+        options.ReverseOutputs = ReverseOutputsCheckbox->Checked() ? 1 : 0;
+        options.ReverseWithinOutCol = ReverseWithinOutColCheckbox->Checked() ? 1 : 0;
+        options.ROMLayout = static_cast<int8_t>(ROMLayoutRadioGroup->ItemIndex());
+        options.EndianMode = EndianRadioGroup->ItemIndex();
+    });
     EnableAdditionalOptions();
     refresh();
 }
@@ -179,17 +187,23 @@ void TExportForm::FormClose() {
 // --- The controls -----------------------------------------------------------------------------
 
 void TExportForm::ReverseOutputsCheckboxClick() {
-    document_.ReverseOutputs = ReverseOutputsCheckbox->Checked() ? 1 : 0;
+    changeOptions([this](ExportOptions& options) {
+        options.ReverseOutputs = ReverseOutputsCheckbox->Checked() ? 1 : 0;
+    });
     refresh();
 }
 
 void TExportForm::ReverseWithinOutColCheckboxClick() {
-    document_.ReverseWithinOutCol = ReverseWithinOutColCheckbox->Checked() ? 1 : 0;
+    changeOptions([this](ExportOptions& options) {
+        options.ReverseWithinOutCol = ReverseWithinOutColCheckbox->Checked() ? 1 : 0;
+    });
     refresh();
 }
 
 void TExportForm::OutputBitOrderEditExit() {
-    document_.OutputBitOrderStrToArray(ToStdString(OutputBitOrderEdit->text()));
+    changeOptions([this](ExportOptions& options) {
+        OutputBitOrderStrToArray(ToStdString(OutputBitOrderEdit->text()), options.OutputBitOrder);
+    });
     if (!orderAccepted()) return;
     refresh();
 }
@@ -199,13 +213,15 @@ void TExportForm::OutputBitOrderEditKeyPress(char& Key) {
 }
 
 void TExportForm::ROMLayoutRadioGroupClick() {
-    document_.ROMLayout = static_cast<int8_t>(ROMLayoutRadioGroup->ItemIndex());
+    changeOptions([this](ExportOptions& options) {
+        options.ROMLayout = static_cast<int8_t>(ROMLayoutRadioGroup->ItemIndex());
+    });
     EnableAdditionalOptions();
     refresh();
 }
 
 void TExportForm::EndianRadioGroupClick() {
-    document_.EndianMode = EndianRadioGroup->ItemIndex();
+    changeOptions([this](ExportOptions& options) { options.EndianMode = EndianRadioGroup->ItemIndex(); });
     refresh();
 }
 

@@ -16,22 +16,24 @@ class QLabel;
 
 namespace zandrel {
 
-/// The export options window: shows the document's export options when it opens, writes each
-/// change straight into the document and then refreshes the export and the byte view. It holds
-/// no document state of its own; closing it only hides it.
+/// The export options window: shows the document's export options when it opens, hands each
+/// change to the owner as the document's new options and then refreshes the export and the byte
+/// view. It holds no document state of its own; closing it only hides it.
 class TExportForm : public QWidget {
     Q_OBJECT
 
 public:
     /// What the window needs from the window that owns the document.
     struct Owner {
-        /// The current texts of the six layout edits.
-        std::function<LayoutTexts()> layoutTexts;
+        /// Reads the layout edits into the document's layout fields (ReadLayoutParams).
+        std::function<void()> readLayout;
+        /// Makes `options` the document's export options.
+        std::function<void(const ExportOptions&)> setOptions;
         /// Runs ExportBin and, when it returned more than 0, ShowBytes on the byte view.
         std::function<void()> refresh;
     };
 
-    TExportForm(Document& document, Dialogs& dialogs, Owner owner, QWidget* parent = nullptr);
+    TExportForm(const Document& document, Dialogs& dialogs, Owner owner, QWidget* parent = nullptr);
 
     RadioGroup* ROMLayoutRadioGroup;
     QGroupBox* AdditionalOptionsGroupBox;
@@ -74,11 +76,12 @@ private:
     void placeControls();
     void showOrderText();
     void refresh();
-    LayoutTexts layoutTexts() const;
+    /// Hands the document's options, as `change` alters them, to the owner.
+    void changeOptions(const std::function<void(ExportOptions&)>& change);
     /// The order warning when the order is no permutation; true when the caller may go on.
     bool orderAccepted();
 
-    Document& document_;
+    const Document& document_;
     Dialogs& dialogs_;
     Owner owner_;
     QSizeF scale_{1.0, 1.0};

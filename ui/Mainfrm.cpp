@@ -14,6 +14,7 @@
 #include "render/HitTest.h"
 #include "render/PointerReadout.h"
 #include "ui/BitView.h"
+#include "ui/DocumentRefresh.h"
 #include "ui/ErrorReport.h"
 #include "ui/Exportfrm.h"
 #include "ui/FormBounds.h"
@@ -72,6 +73,7 @@ TMainForm::TMainForm(Dialogs& dialogs, SettingsOpener openSettings, QWidget* par
     buildControls();
     buildMenu();
     bindCommands();
+    refresh_ = std::make_unique<DocumentRefresh>(doc_, *BitImageEnView);
     // Errors of FormCreate are shown and the window is made all the same.
     RunCommand([this] { FormCreate(); });
 }
@@ -84,6 +86,7 @@ void TMainForm::attachWindows(TExportForm* exportForm, THexForm* hexForm, TSelPa
     exportForm_ = exportForm;
     hexForm_ = hexForm;
     selPatForm_ = selPatForm;
+    refresh_->setByteView(hexForm_);
     if (hexForm_) hexForm_->SaveBinCommand = [this] { SaveBinButtonClick(); };
 }
 
@@ -276,7 +279,12 @@ void TMainForm::setEditTexts(const LayoutTexts& texts) {
 
 void TMainForm::setCaption(std::string_view caption) { setWindowTitle(ToQString(caption)); }
 
-void TMainForm::FormShow() { DrawBitsButtonClick(); }
+void TMainForm::FormShow() {
+    // A start that fails must leave the settings file as it was, for the next start.
+    startFailed_ = true;
+    DrawBitsButtonClick();
+    startFailed_ = false;
+}
 
 void TMainForm::Exit1Click() { close(); }
 
@@ -286,11 +294,13 @@ void TMainForm::BitsPerRowEditKeyPress(char& Key) {
     DrawBitsButtonClick();
 }
 
+void TMainForm::DrawBitsButtonClick() { refresh_->refresh(readLayout()); }
+
+void TMainForm::RefreshExport() { refresh_->refreshExport(readLayout()); }
+
 void TMainForm::Byteviewhex1Click() {
-    doc_.ExportBin(layoutTexts());
-    everythingExported();
+    refresh_->showWholeExport(readLayout());
     if (!hexForm_) return;
-    showExport();
     hexForm_->show();
     hexForm_->raise();
     hexForm_->activateWindow();
@@ -303,10 +313,10 @@ void TMainForm::ExportOptsButtonClick() {
     exportForm_->activateWindow();
 }
 
-void TMainForm::RefreshExport() {
-    const int32_t result = doc_.ExportBin(layoutTexts());
-    everythingExported();
-    if (result > 0) showExport();
+void TMainForm::setExportOptions(const ExportOptions& options) {
+    if (options == doc_.options()) return;
+    DocumentEdit edit = OptionsEdit{options, {}};
+    doc_.apply(edit);
 }
 
 }  // namespace zandrel

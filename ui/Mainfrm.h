@@ -3,10 +3,12 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/CellOps.h"
 #include "core/Document.h"
+#include "core/Layout.h"
 #include "core/LayoutTexts.h"
 #include "core/Path.h"
 #include "render/PointerReadout.h"
@@ -24,11 +26,16 @@ class QPushButton;
 namespace zandrel {
 
 class BitView;
+class DocumentRefresh;
 class TExportForm;
 class THexForm;
 class TSelPatForm;
 
-/// The main window: it owns the whole document, shows the bit map and binds every command.
+/// The main window: it owns the document, shows the bit map and binds every command.
+///
+/// A command changes the document through its edits and then runs the full refresh,
+/// DrawBitsButtonClick, which brings the picture, the export cache and the byte view up to date
+/// from what the document's change notices recorded (DocumentRefresh).
 class TMainForm : public QMainWindow {
     Q_OBJECT
 
@@ -49,6 +56,13 @@ public:
 
     /// The texts of the six layout edits.
     LayoutTexts layoutTexts() const;
+    /// The layout those texts spell: how every command reads the layout edits.
+    Layout readLayout() const { return ParseLayout(layoutTexts()); }
+
+    /// The mouse button held since a press that hit a cell (1 left, 2 right, 3 middle), else 0.
+    int32_t DragMode() const { return dragMode_; }
+    /// The folder the file dialogs start in.
+    const std::string& WorkingDir() const { return workingDir_; }
 
     // Controls, named as the form names them.
     QLabel* Label1;
@@ -135,6 +149,13 @@ public:
     /// every change of an export option ends with.
     void RefreshExport();
 
+    /// Reads the layout edits into the document's layout fields.
+    void ReadLayoutParams() { doc_.ReadLayoutParams(readLayout()); }
+
+    /// Applies the export options window's settings to the document (one edit, none when they
+    /// are unchanged).
+    void setExportOptions(const ExportOptions& options);
+
     // The file dialogs' fixed settings.
     static const FileDialogSettings& OpenDialogSettings();
     static const FileDialogSettings& ProjectSaveDialogSettings();
@@ -152,21 +173,13 @@ private:
     void bindCommands();
     void setEditTexts(const LayoutTexts& texts);
     void setCaption(std::string_view caption);
-    /// Remembers cells a command changed, for the next refresh.
-    void noteChanged(const CellChange& change);
-    /// After a load: the next refresh draws and exports everything anew.
-    void noteEverythingChanged();
-    /// A full export ran: the cache follows the cells, unless there were too few to export.
-    void everythingExported();
-    /// ExportBin, over only the cells changed since the last export when nothing else changed.
-    int32_t exportChangedCells(ExportChange& bytesChanged);
-    /// ShowBytes of the export cache on the byte view; with `change`, only its bytes are new
-    /// when the byte view showed the cache before.
-    void showExport(const ExportChange* change = nullptr);
     void showReadout(const PointerReadout& readout);
     /// The hit test and the action for the pointer at client (x, y); true on a hit.
     bool actOnPointer(int x, int y, int32_t dragMode);
-    void writeSettings(SettingsStore& settings, bool layoutRead);
+    void writeSettings(SettingsStore& settings);
+    /// The layout the settings file keeps: the edits' numbers, or those of the last refresh that
+    /// ran to its end when a text is no number or the layout cannot be shown.
+    Layout layoutToKeep() const;
     /// The window's outer frame size, as the settings file keeps it.
     int outerWidth() const;
     int outerHeight() const;
@@ -181,21 +194,12 @@ private:
     THexForm* hexForm_ = nullptr;
     TSelPatForm* selPatForm_ = nullptr;
 
-    // What the next refresh must redraw and re-export.
-    struct DrawnLayout {
-        int32_t BitSizeX, BitSizeY, BitGap, ColGap, BitsPerRow, BitsPerOutput, ShownBitCount;
-        const uint8_t* cells;
-        bool operator==(const DrawnLayout&) const = default;
-    };
-    DrawnLayout drawnLayout() const;
-    bool pictureShown_ = false;
-    DrawnLayout shownLayout_{};
-    bool pictureInvalid_ = true;
-    CellChangeList pictureChanges_;
-    bool exportInvalid_ = true;
-    /// Whether the byte view shows the export cache as it stands.
-    bool byteViewInSync_ = false;
-    CellChangeList exportChanges_;
+    int32_t dragMode_ = 0;
+    /// Whether the first refresh, which shows the window at start, failed.
+    bool startFailed_ = false;
+    std::string workingDir_;
+
+    std::unique_ptr<DocumentRefresh> refresh_;
 };
 
 }  // namespace zandrel

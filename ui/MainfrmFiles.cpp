@@ -1,12 +1,12 @@
 // The file commands: open a file, save the project, the image and the exported bytes.
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "core/Errors.h"
+#include "core/Loaders.h"
 #include "render/ReplacingFile.h"
 #include "render/SaveImage.h"
+#include "ui/DocumentRefresh.h"
 #include "ui/Mainfrm.h"
 
 namespace zandrel {
@@ -64,61 +64,45 @@ std::optional<std::string> runSaveDialog(Dialogs& dialogs, const FileDialogSetti
 }  // namespace
 
 void TMainForm::OpenBinFileButtonClick() {
-    PrepareOpenDialog(FileOpenDialog, doc_.WorkingDir);
+    PrepareOpenDialog(FileOpenDialog, workingDir_);
     const std::optional<std::string> path = dialogs_.openFile(OpenDialogSettings(), FileOpenDialog);
     if (!path) return;
     FileOpenDialog.FileName = *path;
-    doc_.WorkingDir = DirectoryPart(*path);
+    workingDir_ = DirectoryPart(*path);
 
+    // The file is read whole before anything changes: a load that fails leaves everything as it was.
+    std::optional<LoadedDocument> loaded =
+        LoadDocumentFile(FileKindOfPath(*path), *path, doc_.options(), feedback_);
+    if (!loaded) return;
     LayoutTexts edits = layoutTexts();
-    const std::string ending = path->size() >= 4 ? path->substr(path->size() - 4) : *path;
-    if (ending == ".txt") {
-        doc_.LoadTextFile(*path, edits, feedback_);
-    } else if (ending == ".bit") {
-        doc_.LoadBitProject(*path, edits, feedback_);
-    } else {
-        doc_.LoadBinFile(*path, feedback_);
-    }
+    TakeLoadedDocument(doc_, std::move(*loaded), *path, edits, feedback_);
     setEditTexts(edits);
-    noteEverythingChanged();
     DrawBitsButtonClick();
 }
 
 void TMainForm::SaveBitProjButtonClick() {
     const std::optional<std::string> path =
-        runSaveDialog(dialogs_, ProjectSaveDialogSettings(), BitFileSaveDialog, doc_.WorkingDir);
+        runSaveDialog(dialogs_, ProjectSaveDialogSettings(), BitFileSaveDialog, workingDir_);
     if (!path) return;
-    doc_.SaveBitProject(*path, layoutTexts(), feedback_);
+    SaveBitProject(doc_, readLayout(), *path, feedback_);
 }
 
 void TMainForm::SaveImageButtonClick() {
     const std::optional<std::string> path =
-        runSaveDialog(dialogs_, ImageSaveDialogSettings(), JpgSaveDialog, doc_.WorkingDir);
+        runSaveDialog(dialogs_, ImageSaveDialogSettings(), JpgSaveDialog, workingDir_);
     if (!path) return;
     // The picture as the last refresh drew it, whatever the layout fields were read as since.
-    if (drawnLayout() == shownLayout_) {
-        SaveBitmapImage(doc_, *path);
-        return;
-    }
-    Document shown = doc_;
-    shown.BitSizeX = shownLayout_.BitSizeX;
-    shown.BitSizeY = shownLayout_.BitSizeY;
-    shown.BitGap = shownLayout_.BitGap;
-    shown.ColGap = shownLayout_.ColGap;
-    shown.BitsPerRow = shownLayout_.BitsPerRow;
-    shown.BitsPerOutput = shownLayout_.BitsPerOutput;
-    shown.ShownBitCount = std::min<int32_t>(shownLayout_.ShownBitCount, shown.BinDataLen);
-    SaveBitmapImage(shown, *path);
+    SaveBitmapImage(refresh_->shownLayout(), refresh_->shownCells(), *path);
 }
 
 void TMainForm::SaveBinButtonClick() {
     // Fewer than 8 bits make no byte: saving would write the bytes of earlier data.
-    if (doc_.BinDataLen < 8) {
+    if (doc_.BinDataLen() < 8) {
         dialogs_.message("No data to export.", "ERROR");
         return;
     }
     const std::optional<std::string> path =
-        runSaveDialog(dialogs_, BinSaveDialogSettings(), BinSaveDialog, doc_.WorkingDir);
+        runSaveDialog(dialogs_, BinSaveDialogSettings(), BinSaveDialog, workingDir_);
     if (!path) return;
     std::optional<ReplacingFile> file;
     try {
@@ -127,13 +111,9 @@ void TMainForm::SaveBinButtonClick() {
         dialogs_.message("Unable to open .bin file to write!", "ERROR");
         return;
     }
-    // The byte view is not rebuilt here, so it may now lag behind the cache.
-    if (doc_.ExportBin(layoutTexts()) > 0) byteViewInSync_ = false;
-    everythingExported();
+    RefreshExport();
     // A short write names the system's reason (a full disk, say); the earlier file then stays.
-    const size_t length = static_cast<size_t>(std::max<int32_t>(doc_.ExportLen, 0));
-    if (length > 0 && std::fwrite(doc_.ExportData.data(), 1, length, file->stream()) != length)
-        throw Error(CannotWriteMessage(file->fullPath(), std::strerror(errno)));
+    file->write(doc_.ExportData().data(), doc_.ExportData().size());
     file->commit();
 }
 

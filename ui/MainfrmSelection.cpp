@@ -9,20 +9,20 @@
 namespace zandrel {
 
 void TMainForm::SelAllButtonClick() {
-    doc_.ReadLayoutParams(layoutTexts());
-    noteChanged(SelectAllCells(doc_));
+    doc_.ReadLayoutParams(readLayout());
+    SelectAllCells(doc_);
     DrawBitsButtonClick();
 }
 
 void TMainForm::ClearSelButtonClick() {
-    doc_.ReadLayoutParams(layoutTexts());
-    noteChanged(UnselectAllCells(doc_));
+    doc_.ReadLayoutParams(readLayout());
+    UnselectAllCells(doc_);
     DrawBitsButtonClick();
 }
 
 void TMainForm::InvertSelButtonClick() {
-    doc_.ReadLayoutParams(layoutTexts());
-    noteChanged(InvertSelectedCells(doc_));
+    doc_.ReadLayoutParams(readLayout());
+    InvertSelectedCells(doc_);
     DrawBitsButtonClick();
 }
 
@@ -32,8 +32,8 @@ void TMainForm::Selectpattern1Click() {
     const std::string pattern = ToStdString(selPatForm_->PatEdit->text());
     if (pattern.empty()) return;
     const std::vector<uint8_t> bits = PatternBits(pattern);
-    doc_.ReadLayoutParams(layoutTexts());
-    noteChanged(SelectPatternColumns(doc_, bits));
+    doc_.ReadLayoutParams(readLayout());
+    SelectPatternColumns(doc_, bits);
     DrawBitsButtonClick();
 }
 

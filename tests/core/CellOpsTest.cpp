@@ -1,33 +1,35 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "ExportTestSupport.h"
 #include "core/CellOps.h"
 #include "core/Errors.h"
 
 using namespace zandrel;
+using namespace zandrel::testing;
 
 namespace {
 
 // Cells as the loaders leave them, with bits beyond the two flags in some, and the layout fields
-// as ReadLayoutParams sets them.
-Document MakeDocument(int32_t count, int32_t bitsPerRow = 1024, uint8_t fill = 0) {
-    Document doc;
-    doc.replaceCells(count);
+// as ReadLayoutParams sets them for `shown` cells (all of them unless told).
+Document MakeDocument(int32_t count, int32_t bitsPerRow = 1024, uint8_t fill = 0,
+                      std::optional<int32_t> shown = std::nullopt) {
+    std::vector<uint8_t> cells(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)
-        doc.Cells[static_cast<size_t>(i)] = static_cast<uint8_t>(fill | (i % 3 == 0 ? 0xF0 : 0));
-    doc.BitsPerRow = bitsPerRow;
-    doc.BitsPerOutput = 32;
-    doc.ShownBitCount = count;
+        cells[static_cast<size_t>(i)] = static_cast<uint8_t>(fill | (i % 3 == 0 ? 0xF0 : 0));
+    Document doc = DocumentWith(std::move(cells));
+    SetLayoutFields(doc, LayoutFields{Layout{0, 0, 0, 0, bitsPerRow, 32}, 0, shown.value_or(count)});
     return doc;
 }
 
 std::set<int32_t> ChangedCells(const Document& before, const Document& after) {
     std::set<int32_t> changed;
-    for (size_t i = 0; i < after.Cells.size(); ++i) {
-        if (before.Cells[i] != after.Cells[i]) changed.insert(static_cast<int32_t>(i));
+    for (size_t i = 0; i < after.Cells().size(); ++i) {
+        if (before.Cells()[i] != after.Cells()[i]) changed.insert(static_cast<int32_t>(i));
     }
     return changed;
 }
@@ -83,7 +85,7 @@ TEST(CellOpsTest, PointerActionsChangeOnlyTheirFlagOnTheirCells) {
         EXPECT_EQ(ChangedCells(before, doc), c.changed) << c.what;
         EXPECT_EQ(CellsOf(change), c.changed) << c.what << ": reported cells";
         for (int32_t i : c.changed) {
-            EXPECT_EQ(doc.Cells[static_cast<size_t>(i)] ^ before.Cells[static_cast<size_t>(i)], c.flag)
+            EXPECT_EQ(doc.Cells()[static_cast<size_t>(i)] ^ before.Cells()[static_cast<size_t>(i)], c.flag)
                 << c.what;
         }
     }
@@ -92,7 +94,7 @@ TEST(CellOpsTest, PointerActionsChangeOnlyTheirFlagOnTheirCells) {
 TEST(CellOpsTest, RowAndColumnActionsWithOddBitsPerRowStayInsideTheCells) {
     Document doc = MakeDocument(20, -5);
     EXPECT_TRUE(ApplyPointerAction(doc, PointerAction::SelectRow, 7, 1).empty());  // rows 5 .. 0: none
-    Document before = doc;
+    const Document before = doc;
     const CellChange column = ApplyPointerAction(doc, PointerAction::SelectColumn, 7, 1);
     EXPECT_EQ(ChangedCells(before, doc),
               (std::set<int32_t>{2}));  // 7 % -5 = 2; stepping by -5 leaves the cells
@@ -104,9 +106,8 @@ TEST(CellOpsTest, RowAndColumnActionsWithOddBitsPerRowStayInsideTheCells) {
     EXPECT_FALSE(ApplyPointerAction(zero, PointerAction::SelectBit, 3, 1).empty());
 
     Document wide = MakeDocument(20, INT32_MAX);
-    before = wide;
     ApplyPointerAction(wide, PointerAction::SelectRow, 19, 1);
-    EXPECT_EQ(ChangedCells(before, wide), Sequence(0, 20, 1));
+    EXPECT_EQ(ChangedCells(MakeDocument(20, INT32_MAX), wide), Sequence(0, 20, 1));
 }
 
 TEST(CellOpsTest, SelectionCommandsCoverTheShownCellsOnly) {
@@ -115,43 +116,53 @@ TEST(CellOpsTest, SelectionCommandsCoverTheShownCellsOnly) {
         std::function<CellChange(Document&)> command;
         uint8_t fill;
         uint8_t flipped;  // the bits that change on every affected cell
+        int32_t reach;    // the cells affected, from the first on
     } cases[] = {
-        {"Select all", SelectAllCells, 0, CELL_SELECTED},
-        {"Unselect all", UnselectAllCells, CELL_SELECTED | CELL_VALUE, CELL_SELECTED},
-        {"Invert selected", InvertSelectedCells, CELL_SELECTED, CELL_VALUE},
-        {"Invert selected, none selected", InvertSelectedCells, CELL_VALUE, 0},
+        {"Select all", SelectAllCells, 0, CELL_SELECTED, 8200},
+        {"Unselect all", UnselectAllCells, CELL_SELECTED | CELL_VALUE, CELL_SELECTED, 8200},
+        {"Invert selected", InvertSelectedCells, CELL_SELECTED, CELL_VALUE, 8200},
+        {"Invert selected, none selected", InvertSelectedCells, CELL_VALUE, 0, 8200},
+        // Inverting the values reaches every cell held, shown or not.
+        {"Invert values", InvertCellValues, CELL_SELECTED, CELL_VALUE, 8300},
+        {"Invert values, all set", InvertCellValues, CELL_VALUE, CELL_VALUE, 8300},
     };
     for (const Case& c : cases) {
-        Document doc = MakeDocument(8200, 1024, c.fill);  // a partial last row of 8 cells
-        doc.Cells.resize(8300, c.fill);                   // and cells held beyond the shown ones
+        // 8200 shown cells, a partial last row of 8 of them, and cells held beyond the shown ones.
+        Document doc = MakeDocument(8300, 1024, c.fill, 8200);
         const Document before = doc;
         const CellChange change = c.command(doc);
-        EXPECT_EQ(change, CellChange::range(0, 8200)) << c.what;
-        for (size_t i = 0; i < doc.Cells.size(); ++i) {
-            const uint8_t expected =
-                i < 8200 ? static_cast<uint8_t>(before.Cells[i] ^ c.flipped) : before.Cells[i];
-            ASSERT_EQ(doc.Cells[i], expected) << c.what << " cell " << i;
+        EXPECT_EQ(change, CellChange::range(0, c.reach)) << c.what;
+        for (size_t i = 0; i < doc.Cells().size(); ++i) {
+            const uint8_t expected = i < static_cast<size_t>(c.reach)
+                                         ? static_cast<uint8_t>(before.Cells()[i] ^ c.flipped)
+                                         : before.Cells()[i];
+            ASSERT_EQ(doc.Cells()[i], expected) << c.what << " cell " << i;
         }
     }
 }
 
 TEST(CellOpsTest, InvertingTwiceRestoresAndKeepsOtherBits) {
     Document doc = MakeDocument(3);
-    doc.Cells = {0x85, 0x04, 0x01};
+    SetCells(doc, 0, {0x85, 0x04, 0x01});
     InvertSelectedCells(doc);
-    EXPECT_EQ(doc.Cells, (std::vector<uint8_t>{0x84, 0x05, 0x01}));
+    EXPECT_EQ(HeldCells(doc), (std::vector<uint8_t>{0x84, 0x05, 0x01}));
     InvertSelectedCells(doc);
-    EXPECT_EQ(doc.Cells, (std::vector<uint8_t>{0x85, 0x04, 0x01}));
+    EXPECT_EQ(HeldCells(doc), (std::vector<uint8_t>{0x85, 0x04, 0x01}));
+    InvertCellValues(doc);
+    EXPECT_EQ(HeldCells(doc), (std::vector<uint8_t>{0x84, 0x05, 0x00}));
+    InvertCellValues(doc);
+    EXPECT_EQ(HeldCells(doc), (std::vector<uint8_t>{0x85, 0x04, 0x01}));
 }
 
 TEST(CellOpsTest, ShownBitCountBeyondTheCellsHeldTouchesOnlyTheCellsHeld) {
-    Document doc = MakeDocument(10);
-    doc.ShownBitCount = 1000;
-    EXPECT_EQ(ShownCellCount(doc), 10);
+    Document doc = MakeDocument(10, 1024, 0, 1000);
+    EXPECT_EQ(doc.ShownCellCount(), 10);
     EXPECT_EQ(SelectAllCells(doc), CellChange::range(0, 10));
     EXPECT_TRUE(ApplyPointerAction(doc, PointerAction::SelectBit, 500, 1).empty());
-    doc.ShownBitCount = -4;
-    EXPECT_TRUE(UnselectAllCells(doc).empty());
+    Document none = MakeDocument(10, 1024, CELL_SELECTED, -4);
+    EXPECT_TRUE(UnselectAllCells(none).empty());
+    EXPECT_TRUE(InvertSelectedCells(none).empty());
+    EXPECT_EQ(HeldCells(none), HeldCells(MakeDocument(10, 1024, CELL_SELECTED)));
 }
 
 TEST(CellOpsTest, PatternTextGivesFourBitsPerHexDigitMostSignificantFirst) {
@@ -190,8 +201,8 @@ TEST(CellOpsTest, PatternSelectsColumnsOfCompleteRows) {
         EXPECT_EQ(change, CellChange::range(0, 8192)) << c.text;
         for (int32_t i = 0; i < 8200; ++i) {
             const bool expected = i < 8192 && c.selected(i % 1024);
-            const uint8_t cell = doc.Cells[static_cast<size_t>(i)];
-            ASSERT_EQ(cell, before.Cells[static_cast<size_t>(i)] | (expected ? CELL_SELECTED : 0))
+            const uint8_t cell = doc.Cells()[static_cast<size_t>(i)];
+            ASSERT_EQ(cell, before.Cells()[static_cast<size_t>(i)] | (expected ? CELL_SELECTED : 0))
                 << c.text << " cell " << i;
         }
     }
@@ -201,14 +212,15 @@ TEST(CellOpsTest, PatternOnlyAddsSelections) {
     Document doc = MakeDocument(2048, 1024, CELL_SELECTED);
     const Document before = doc;
     SelectPatternColumns(doc, PatternBits("8"));
-    EXPECT_EQ(doc.Cells, before.Cells);
+    EXPECT_EQ(HeldCells(doc), HeldCells(before));
 }
 
 TEST(CellOpsTest, PatternWithoutHexDigitsRaisesBeforeAnyChange) {
     Document doc = MakeDocument(8192);
     const Document before = doc;
     EXPECT_THROW(SelectPatternColumns(doc, PatternBits("xyz")), DivisionByZero);
-    EXPECT_EQ(doc.Cells, before.Cells);
+    EXPECT_EQ(StateOf(doc), StateOf(before));
+    EXPECT_EQ(doc.revision(), before.revision());
 
     Document fewer = MakeDocument(100);  // no complete row: still the first column's division
     EXPECT_THROW(SelectPatternColumns(fewer, {}), DivisionByZero);
@@ -217,7 +229,7 @@ TEST(CellOpsTest, PatternWithoutHexDigitsRaisesBeforeAnyChange) {
     EXPECT_TRUE(SelectPatternColumns(noRows, {}).empty());
     Document negative = MakeDocument(100, -4);
     EXPECT_TRUE(SelectPatternColumns(negative, PatternBits("F")).empty());
-    EXPECT_EQ(negative.Cells, MakeDocument(100, -4).Cells);
+    EXPECT_EQ(HeldCells(negative), HeldCells(MakeDocument(100, -4)));
 }
 
 TEST(CellOpsTest, ItemIndexNamesTheAction) {

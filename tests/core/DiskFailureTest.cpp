@@ -1,6 +1,6 @@
 // Project saves onto disks that fail, and loads of files that are not what the dialog showed:
 // each failure is reported in the program's words, the earlier file stays byte for byte with no
-// temporary file beside it, and a load that is refused keeps the cells in use.
+// temporary file beside it, and a load that is refused leaves the document in use as it was.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,14 +10,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DiskFailureSupport.h"
+#include "ExportTestSupport.h"
 #include "FakeFeedback.h"
+#include "LoadSupport.h"
 #include "TempDir.h"
 #include "core/AtomicFile.h"
 #include "core/Document.h"
+#include "core/Loaders.h"
 
 using namespace zandrel;
 using namespace zandrel::testing;
@@ -32,20 +36,21 @@ const FakeFeedback::Call kCannotWrite =
 const FakeFeedback::Call kUnreadableData =
     FakeFeedback::Message("The .bit project file contains unreadable data.", "ERROR");
 
-/// A document holding `count` cells of values and selections in a pattern a load would not give.
-Document PatternDocument(int32_t count) {
-    Document doc;
-    doc.replaceCells(count);
-    for (size_t i = 0; i < doc.Cells.size(); ++i)
-        doc.Cells[i] = static_cast<uint8_t>((i % 3 == 0 ? CELL_VALUE : 0) | (i % 5 == 1 ? CELL_SELECTED : 0));
-    return doc;
+/// `count` cells of values and selections in a pattern a load would not give.
+std::vector<uint8_t> PatternCells(int32_t count) {
+    std::vector<uint8_t> cells(static_cast<size_t>(count));
+    for (size_t i = 0; i < cells.size(); ++i)
+        cells[i] = static_cast<uint8_t>((i % 3 == 0 ? CELL_VALUE : 0) | (i % 5 == 1 ? CELL_SELECTED : 0));
+    return cells;
 }
+
+Document PatternDocument(int32_t count) { return DocumentWith(PatternCells(count)); }
 
 /// The project file that `doc` saves, written into a scratch folder and read back.
 std::string SavedProject(Document& doc) {
     TempDir scratch;
     FakeFeedback ignored;
-    doc.SaveBitProject(scratch.file("p.bit"), LayoutTexts{}, ignored);
+    SaveBitProject(doc, Layout{}, scratch.file("p.bit"), ignored);
     return ReadFile(scratch.file("p.bit"));
 }
 
@@ -131,7 +136,7 @@ protected:
     /// Saves `doc` to `path`; returns the result, with the calls in `feedback`.
     int32_t save(const std::string& path) {
         feedback = FakeFeedback();
-        return doc.SaveBitProject(path, edits, feedback);
+        return SaveBitProject(doc, ParseLayout(edits), path, feedback);
     }
 
     Document doc = PatternDocument(64 * 1024);
@@ -171,7 +176,7 @@ TEST_F(ProjectSaveFailureTest, AReadOnlyFileIsKeptUntilItsWriteBitIsBack) {
     EXPECT_EQ(Sorted(dir.entries()), (std::vector<std::string>{"link.bit", "work.bit"}));
 
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-    EXPECT_EQ(save(path), doc.BinDataLen);
+    EXPECT_EQ(save(path), doc.BinDataLen());
     EXPECT_EQ(ReadFile(path), SavedProject(doc));
 }
 
@@ -194,7 +199,7 @@ TEST_F(ProjectSaveFailureTest, AFileSystemThatFillsUpPartWayKeepsTheEarlierFile)
     // A project that fits in the space left replaces the file as usual.
     Document small = PatternDocument(4000);
     FakeFeedback fine;
-    EXPECT_EQ(small.SaveBitProject(path, edits, fine), 4000);
+    EXPECT_EQ(SaveBitProject(small, ParseLayout(edits), path, fine), 4000);
     EXPECT_EQ(fine.calls, std::vector<FakeFeedback::Call>{FakeFeedback::Caption("Zandrel: " + path)});
     EXPECT_EQ(ReadFile(path), SavedProject(small));
 }
@@ -231,44 +236,42 @@ TEST_F(ProjectSaveFailureTest, AFileSizeLimitAnywhereInTheFileKeepsTheEarlierFil
 
 class LoadFailureTest : public ::testing::Test {
 protected:
-    enum class Loader { Binary, Text, Project };
+    using Loader = FileKind;
 
-    int32_t load(Loader loader, const std::string& path) {
-        switch (loader) {
-            case Loader::Binary:
-                return doc.LoadBinFile(path, feedback);
-            case Loader::Text:
-                return doc.LoadTextFile(path, edits, feedback);
-            case Loader::Project:
-                return doc.LoadBitProject(path, edits, feedback);
-        }
-        return -1;
+    std::optional<int32_t> load(Loader loader, const std::string& path) {
+        return OpenDocumentFile(doc, loader, path, edits, feedback);
     }
 
     void SetUp() override { reset(); }
 
-    /// The cells in use before each load: a pattern, with fewer in use than are held.
+    /// The document in use before each load: a pattern of cells, the layout read for it and
+    /// options of its own.
     void reset() {
-        doc = PatternDocument(80);
-        doc.BinDataLen = 77;
+        Apply(doc, ReplaceEdit{PatternCells(77), ExportOptions{.EndianMode = 0, .ReverseOutputs = 1}});
+        doc.ReadLayoutParams(RowLayout(7, 3));
         edits.BitsPerRowEdit = "7";
         edits.BitsPerOutputEdit = "3";
         feedback = FakeFeedback();
+        before = StateOf(doc);
+        revisionBefore = doc.revision();
     }
 
-    /// Expects the document and the edits exactly as SetUp left them, and only `message` shown.
+    /// Expects the document and the edits exactly as reset() left them, and only `message` shown.
     void expectNothingChanged(const FakeFeedback::Call& message, const std::string& what) const {
         EXPECT_EQ(feedback.calls, std::vector<FakeFeedback::Call>{message}) << what << ": no caption either";
-        EXPECT_EQ(doc.BinDataLen, 77) << what;
-        EXPECT_EQ(doc.Cells, PatternDocument(80).Cells) << what;
+        EXPECT_EQ(StateOf(doc), before) << what;
+        EXPECT_EQ(doc.revision(), revisionBefore) << what;
         EXPECT_EQ(edits.BitsPerRowEdit, "7") << what;
         EXPECT_EQ(edits.BitsPerOutputEdit, "3") << what;
+        EXPECT_EQ(edits.BitSizeXEdit, "4") << what;
     }
 
     TempDir dir;
     Document doc;
     LayoutTexts edits;
     FakeFeedback feedback;
+    DocumentState before;
+    uint64_t revisionBefore = 0;
 };
 
 TEST_F(LoadFailureTest, APathThatVanishedOrIsAFolderChangesNothing) {
@@ -288,15 +291,15 @@ TEST_F(LoadFailureTest, APathThatVanishedOrIsAFolderChangesNothing) {
         const char* name;
         const FakeFeedback::Call& message;
     } cases[] = {
-        {Loader::Binary, "gone.bin", binary},   {Loader::Text, "gone.txt", text},
-        {Loader::Project, "gone.bit", binary},  {Loader::Binary, "folder.bin", binary},
-        {Loader::Text, "folder.txt", text},     {Loader::Project, "folder.bit", binary},
-        {Loader::Project, "full.bit", binary},  {Loader::Binary, "no-folder/x.bin", binary},
-        {Loader::Text, "gone.txt/x.txt", text}, {Loader::Project, "folder.bin/x.bit", binary},
+        {Loader::Binary, "gone.bin", binary},      {Loader::BitText, "gone.txt", text},
+        {Loader::Project, "gone.bit", binary},     {Loader::Binary, "folder.bin", binary},
+        {Loader::BitText, "folder.txt", text},     {Loader::Project, "folder.bit", binary},
+        {Loader::Project, "full.bit", binary},     {Loader::Binary, "no-folder/x.bin", binary},
+        {Loader::BitText, "gone.txt/x.txt", text}, {Loader::Project, "folder.bin/x.bit", binary},
     };
     for (const auto& c : cases) {
         reset();
-        EXPECT_EQ(load(c.loader, dir.file(c.name)), 0) << c.name;
+        EXPECT_EQ(load(c.loader, dir.file(c.name)), std::nullopt) << c.name;
         expectNothingChanged(c.message, c.name);
     }
 }
@@ -313,7 +316,7 @@ TEST_F(LoadFailureTest, FilesTooLargeToHoldAreRefusedBeforeAnythingIsRead) {
          "The file is too large: at most 268435455 bytes can be loaded."},
         {Loader::Binary, "huger.bin", int64_t{1} << 33,
          "The file is too large: at most 268435455 bytes can be loaded."},
-        {Loader::Text, "huge.txt", int64_t{1} << 31,
+        {Loader::BitText, "huge.txt", int64_t{1} << 31,
          "The file is too large: at most 2147483647 bytes can be loaded."},
     };
     for (const auto& c : cases) {
@@ -323,17 +326,17 @@ TEST_F(LoadFailureTest, FilesTooLargeToHoldAreRefusedBeforeAnythingIsRead) {
         ASSERT_EQ(::ftruncate(fd, c.size), 0);
         ::close(fd);
         reset();
-        const uint8_t* const cellsBefore = doc.Cells.data();
-        EXPECT_EQ(load(c.loader, path), 0) << c.name;
+        const uint8_t* const cellsBefore = doc.Cells().data();
+        EXPECT_EQ(load(c.loader, path), std::nullopt) << c.name;
         expectNothingChanged(FakeFeedback::Message(c.message, "Error"), c.name);
-        EXPECT_EQ(doc.Cells.data(), cellsBefore) << c.name << ": the cells were not even reallocated";
+        EXPECT_EQ(doc.Cells().data(), cellsBefore) << c.name << ": the cells were not even reallocated";
         fs::remove(path);
     }
 }
 
-// A project cut short: its header is read (and names the file in the caption) before the body is
-// found missing, so the load ends in the data error with no cells, never with a short body read
-// as if it were whole, and without allocating the cells the header promised.
+// A project cut short: its header is read before the body is found missing, so the load ends in
+// the data error, never with a short body read as if it were whole, and the document in use, the
+// layout edits and the caption stay as they were.
 TEST_F(LoadFailureTest, TruncatedProjectsEndInTheDataErrorWithoutUsingTheShortBody) {
     Document saved = PatternDocument(4096);
     const std::string whole = SavedProject(saved);
@@ -356,18 +359,13 @@ TEST_F(LoadFailureTest, TruncatedProjectsEndInTheDataErrorWithoutUsingTheShortBo
     for (const auto& c : cases) {
         WriteFile(path, c.bytes);
         reset();
-        EXPECT_EQ(load(Loader::Project, path), 0) << c.what;
-        EXPECT_EQ(feedback.calls, (std::vector<FakeFeedback::Call>{FakeFeedback::Caption("Zandrel: " + path),
-                                                                   kUnreadableData}))
-            << c.what;
-        // The cells in use stay, and no buffer for the promised count was made.
-        EXPECT_EQ(doc.BinDataLen, 77) << c.what;
-        EXPECT_EQ(doc.Cells, PatternDocument(80).Cells) << c.what;
-        EXPECT_LT(doc.Cells.capacity(), size_t{1} << 20) << c.what;
+        EXPECT_EQ(load(Loader::Project, path), std::nullopt) << c.what;
+        expectNothingChanged(kUnreadableData, c.what);
         EXPECT_EQ(ReadFile(path), c.bytes) << c.what << ": a load never writes";
     }
     // The same file whole loads.
     WriteFile(path, whole);
     EXPECT_EQ(load(Loader::Project, path), 4096);
-    EXPECT_EQ(doc.Cells, saved.Cells);
+    EXPECT_EQ(HeldCells(doc), HeldCells(saved));
+    EXPECT_EQ(feedback.lastCaption(), "Zandrel: " + path);
 }

@@ -13,9 +13,18 @@ using namespace zandrel::testing;
 
 namespace {
 
-std::vector<uint8_t> exportOf(Document& doc, const LayoutTexts& edits) {
-    doc.ExportBin(edits);
-    return doc.ExportData;
+std::vector<uint8_t> exportOf(Document& doc, const Layout& layout) {
+    doc.ExportBin(layout);
+    return doc.ExportData();
+}
+
+void SetEndianMode(Document& doc, int32_t mode) {
+    ChangeOptions(doc, [mode](ExportOptions& options) { options.EndianMode = mode; });
+}
+
+/// `count` cells, all with their value set.
+std::vector<uint8_t> Ones(int32_t count) {
+    return std::vector<uint8_t>(static_cast<size_t>(count), CELL_VALUE);
 }
 
 }  // namespace
@@ -37,69 +46,71 @@ TEST(ExportTest, MappingOfOneRow) {
     };
     for (const Case& c : cases) {
         for (int column = 0; column < 8; ++column) {
-            Document doc = DocumentWithCells(8);
-            std::copy(c.order.begin(), c.order.end(), doc.OutputBitOrder.begin());
-            doc.ReverseOutputs = c.reverseOutputs;
-            doc.ReverseWithinOutCol = c.reverseWithin;
-            doc.Cells[static_cast<size_t>(column)] = CELL_VALUE;
+            ExportOptions options;
+            std::copy(c.order.begin(), c.order.end(), options.OutputBitOrder.begin());
+            options.ReverseOutputs = c.reverseOutputs;
+            options.ReverseWithinOutCol = c.reverseWithin;
+            std::vector<uint8_t> cells(8, 0);
+            cells[static_cast<size_t>(column)] = CELL_VALUE;
+            Document doc = DocumentWith(std::move(cells), options);
             ASSERT_EQ(doc.ExportBin(RowLayout(8, 2)), 1);
             const int bit =
                 static_cast<int>(std::find(c.columns.begin(), c.columns.end(), column) - c.columns.begin());
-            EXPECT_EQ(doc.ExportData[0], 1u << bit) << c.name << ", column " << column;
+            EXPECT_EQ(doc.ExportData()[0], 1u << bit) << c.name << ", column " << column;
         }
     }
 }
 
 TEST(ExportTest, WorkedBytesInBothByteOrders) {
     Document doc = DocumentWithCells(64);
-    for (int cell : {0, 2, 31, 32 + 1}) doc.Cells[static_cast<size_t>(cell)] = CELL_VALUE;
-    doc.EndianMode = 0;
+    for (int cell : {0, 2, 31, 32 + 1}) SetCell(doc, cell, CELL_VALUE);
+    SetEndianMode(doc, 0);
     EXPECT_EQ(exportOf(doc, RowLayout(32, 2)), (std::vector<uint8_t>{0x03, 0, 0, 0x80, 0, 0, 0x01, 0}));
-    doc.EndianMode = 1;
+    SetEndianMode(doc, 1);
     EXPECT_EQ(exportOf(doc, RowLayout(32, 2)), (std::vector<uint8_t>{0, 0x03, 0x80, 0, 0, 0, 0, 0x01}));
-    EXPECT_EQ(doc.ExportLen, 8);
+    EXPECT_EQ(doc.ExportLen(), 8);
 }
 
 TEST(ExportTest, OnlyWholeBytesAreExported) {
-    Document doc = DocumentWithCells(12);
-    std::fill(doc.Cells.begin(), doc.Cells.end(), CELL_VALUE);
+    Document doc = DocumentWith(Ones(12));
     EXPECT_EQ(doc.ExportBin(RowLayout(4, 1)), 1);
-    EXPECT_EQ(doc.ExportData, std::vector<uint8_t>{0xFF});
+    EXPECT_EQ(doc.ExportData(), std::vector<uint8_t>{0xFF});
 }
 
 TEST(ExportTest, FewerThanEightBitsChangeNothing) {
     Document doc = DocumentWithCells(7);
     EXPECT_EQ(doc.ExportBin(RowLayout(0, 0)), 0);  // not even the layout is read
-    EXPECT_EQ(doc.BitsPerRow, 0);
-    EXPECT_TRUE(doc.ExportData.empty());
-    EXPECT_EQ(doc.ExportLen, 0);
+    EXPECT_EQ(doc.BitsPerRow(), 0);
+    EXPECT_TRUE(doc.ExportData().empty());
+    EXPECT_EQ(doc.ExportLen(), 0);
 }
 
 TEST(ExportTest, BigEndianReversesWholeGroupsOnly) {
     // 32-bit words: bytes 0 1 2 3 4 5 6 7 of little endian come out as 3 2 1 0 7 6 5 4.
     std::mt19937 random(7);
-    Document doc = DocumentWithCells(8 * 10);
-    for (uint8_t& cell : doc.Cells) cell = random() & 1;
-    doc.EndianMode = 0;
+    std::vector<uint8_t> cells(8 * 10);
+    for (uint8_t& cell : cells) cell = random() & 1;
+    Document doc = DocumentWith(std::move(cells));
+    SetEndianMode(doc, 0);
     const std::vector<uint8_t> little = exportOf(doc, RowLayout(32, 1));
-    doc.EndianMode = 1;
+    SetEndianMode(doc, 1);
     const std::vector<uint8_t> big = exportOf(doc, RowLayout(32, 1));
     const std::vector<int> from = {3, 2, 1, 0, 7, 6, 5, 4, 8, 9};  // the last 2 bytes are a partial group
     for (size_t i = 0; i < from.size(); ++i) EXPECT_EQ(big[i], little[static_cast<size_t>(from[i])]) << i;
 
     // 20-bit words: groups of three bytes; the last two bytes of 8 keep their order.
-    doc.EndianMode = 0;
+    SetEndianMode(doc, 0);
     const std::vector<uint8_t> little20 = exportOf(doc, RowLayout(20, 1));
-    doc.EndianMode = 1;
+    SetEndianMode(doc, 1);
     const std::vector<uint8_t> big20 = exportOf(doc, RowLayout(20, 1));
     const std::vector<int> from20 = {2, 1, 0, 5, 4, 3, 8, 7, 6, 9};
     for (size_t i = 0; i < from20.size(); ++i)
         EXPECT_EQ(big20[i], little20[static_cast<size_t>(from20[i])]) << i;
 
     // Words of 8 bits or fewer: nothing changes; an EndianMode other than 1 is little endian.
-    doc.EndianMode = 1;
+    SetEndianMode(doc, 1);
     const std::vector<uint8_t> big8 = exportOf(doc, RowLayout(8, 1));
-    doc.EndianMode = 2;
+    SetEndianMode(doc, 2);
     EXPECT_EQ(exportOf(doc, RowLayout(8, 1)), big8);
     EXPECT_EQ(exportOf(doc, RowLayout(32, 1)), little);
 }
@@ -107,39 +118,34 @@ TEST(ExportTest, BigEndianReversesWholeGroupsOnly) {
 TEST(ExportTest, SourceCellsOutsideTheCellsGiveZero) {
     // 24 cells in rows of 16: the second row's bits come from cells 16, 18, ... 30, of which
     // only 16 .. 22 exist.
-    Document doc = DocumentWithCells(24);
-    std::fill(doc.Cells.begin(), doc.Cells.end(), CELL_VALUE);
-    doc.EndianMode = 0;
+    Document doc = DocumentWith(Ones(24), ExportOptions{.EndianMode = 0});
     EXPECT_EQ(exportOf(doc, RowLayout(16, 2)), (std::vector<uint8_t>{0xFF, 0xFF, 0x0F}));
 
     // Reversed within the group with a row of 10 and 3 columns per output: k runs to 3, so
     // the reversed k of the last word is -1, which reads the cell before the row (or none).
-    Document reversed = DocumentWithCells(24);
-    std::fill(reversed.Cells.begin(), reversed.Cells.end(), CELL_VALUE);
-    reversed.ReverseWithinOutCol = 1;
-    reversed.EndianMode = 0;
+    Document reversed = DocumentWith(Ones(24), ExportOptions{.EndianMode = 0, .ReverseWithinOutCol = 1});
     const std::vector<uint8_t> reversedBytes = exportOf(reversed, RowLayout(10, 3));
     EXPECT_EQ(reversedBytes, ReferenceExport(reversed));
-    EXPECT_EQ(reversed.ExportData[0], 0xFF);
-    EXPECT_EQ(reversed.ExportData[1] & 0x02, 0);  // bit 9: row 0, k = 3 -> k = -1
+    EXPECT_EQ(reversed.ExportData()[0], 0xFF);
+    EXPECT_EQ(reversed.ExportData()[1] & 0x02, 0);  // bit 9: row 0, k = 3 -> k = -1
 
     // An order that is no permutation points past the row and past the cells.
-    Document wild = DocumentWithCells(64);
-    std::fill(wild.Cells.begin(), wild.Cells.end(), CELL_VALUE);
-    wild.OutputBitOrder[0] = 1000;
-    wild.OutputBitOrder[1] = -1000;
-    wild.OutputBitOrder[2] = INT32_MAX;
-    wild.OutputBitOrder[3] = INT32_MIN;
+    ExportOptions wildOrder;
+    wildOrder.OutputBitOrder[0] = 1000;
+    wildOrder.OutputBitOrder[1] = -1000;
+    wildOrder.OutputBitOrder[2] = INT32_MAX;
+    wildOrder.OutputBitOrder[3] = INT32_MIN;
+    Document wild = DocumentWith(Ones(64), wildOrder);
     const std::vector<uint8_t> wildBytes = exportOf(wild, RowLayout(32, 4));
     EXPECT_EQ(wildBytes, ReferenceExport(wild));
 }
 
 TEST(ExportTest, SourceIndexWrapsAsSigned32Bits) {
     // c * BitsPerOutput wraps: group 2^30 of width 4 gives offset 0 again.
-    Document doc = DocumentWithCells(16);
-    doc.Cells[0] = CELL_VALUE;
-    doc.OutputBitOrder[1] = 1 << 30;
-    doc.EndianMode = 0;
+    ExportOptions options{.EndianMode = 0};
+    options.OutputBitOrder[1] = 1 << 30;
+    Document doc = DocumentWith(std::vector<uint8_t>(16, 0), options);
+    SetCell(doc, 0, CELL_VALUE);
     const std::vector<uint8_t> bytes = exportOf(doc, RowLayout(8, 4));
     EXPECT_EQ(bytes, ReferenceExport(doc));
     EXPECT_EQ(bytes[0], 0x03);
@@ -147,32 +153,30 @@ TEST(ExportTest, SourceIndexWrapsAsSigned32Bits) {
 
 TEST(ExportTest, SecondExportOfTheSameBytesReturnsZeroAndKeepsTheCache) {
     Document doc = DocumentWithCells(64);
-    doc.Cells[3] = CELL_VALUE;
+    SetCell(doc, 3, CELL_VALUE);
     EXPECT_EQ(doc.ExportBin(RowLayout(32, 4)), 8);
-    const std::vector<uint8_t> first = doc.ExportData;
+    const std::vector<uint8_t> first = doc.ExportData();
     EXPECT_EQ(doc.ExportBin(RowLayout(32, 4)), 0);
-    EXPECT_EQ(doc.ExportData, first);
+    EXPECT_EQ(doc.ExportData(), first);
 
     // Selection and other flags play no part.
-    doc.Cells[5] |= CELL_SELECTED;
-    doc.Cells[3] |= 0x80;
+    SetCell(doc, 5, CELL_SELECTED);
+    SetCell(doc, 3, CELL_VALUE | 0x80);
     EXPECT_EQ(doc.ExportBin(RowLayout(32, 4)), 0);
 
     // A value change exports anew; new cells of the same count and the same values do not.
-    doc.Cells[4] = CELL_VALUE;
+    SetCell(doc, 4, CELL_VALUE);
     EXPECT_EQ(doc.ExportBin(RowLayout(32, 4)), 8);
-    const std::vector<uint8_t> second = doc.ExportData;
-    std::vector<uint8_t> loaded = doc.Cells;
-    doc.replaceCells(64);
-    doc.Cells = loaded;
+    const std::vector<uint8_t> second = doc.ExportData();
+    ReplaceCells(doc, HeldCells(doc));
     EXPECT_EQ(doc.ExportBin(RowLayout(32, 4)), 0);
-    EXPECT_EQ(doc.ExportData, second);
+    EXPECT_EQ(doc.ExportData(), second);
 
     // Another length always replaces the cache, even when it holds only zeros.
-    doc.replaceCells(72);
+    ReplaceCells(doc, std::vector<uint8_t>(72, 0));
     EXPECT_EQ(doc.ExportBin(RowLayout(32, 4)), 9);
-    EXPECT_EQ(doc.ExportLen, 9);
-    EXPECT_EQ(doc.ExportData.size(), 9u);
+    EXPECT_EQ(doc.ExportLen(), 9);
+    EXPECT_EQ(doc.ExportData().size(), 9u);
 }
 
 TEST(ExportTest, ZeroDivisorsRaiseDivisionByZeroAndKeepTheCache) {
@@ -181,14 +185,14 @@ TEST(ExportTest, ZeroDivisorsRaiseDivisionByZeroAndKeepTheCache) {
     };
     for (const Case& c : {Case{32, 0}, Case{0, 4}, Case{4, 8}, Case{-5, 10}, Case{0, -3}}) {
         Document doc = DocumentWithCells(64);
-        doc.Cells[0] = CELL_VALUE;
+        SetCell(doc, 0, CELL_VALUE);
         ASSERT_EQ(doc.ExportBin(RowLayout(32, 4)), 8);
-        const std::vector<uint8_t> cache = doc.ExportData;
+        const std::vector<uint8_t> cache = doc.ExportData();
         EXPECT_THROW(doc.ExportBin(RowLayout(c.bitsPerRow, c.bitsPerOutput)), DivisionByZero)
             << c.bitsPerRow << "/" << c.bitsPerOutput;
-        EXPECT_EQ(doc.ExportData, cache);
-        EXPECT_EQ(doc.ExportLen, 8);
-        EXPECT_EQ(doc.BitsPerRow, c.bitsPerRow);
+        EXPECT_EQ(doc.ExportData(), cache);
+        EXPECT_EQ(doc.ExportLen(), 8);
+        EXPECT_EQ(doc.BitsPerRow(), c.bitsPerRow);
     }
 }
 
@@ -198,9 +202,9 @@ TEST(ExportTest, LayoutsOutsideTheDomainAreRefused) {
     };
     for (const Case& c : {Case{-7, 3}, Case{7, -3}, Case{-8, -2}, Case{1025, 1}, Case{INT32_MIN, -1}}) {
         Document doc = DocumentWithCells(64);
-        doc.Cells[0] = CELL_VALUE;
+        SetCell(doc, 0, CELL_VALUE);
         ASSERT_EQ(doc.ExportBin(RowLayout(32, 4)), 8);
-        const std::vector<uint8_t> cache = doc.ExportData;
+        const std::vector<uint8_t> cache = doc.ExportData();
         try {
             doc.ExportBin(RowLayout(c.bitsPerRow, c.bitsPerOutput));
             ADD_FAILURE() << "exported with " << c.bitsPerRow << "/" << c.bitsPerOutput;
@@ -212,7 +216,7 @@ TEST(ExportTest, LayoutsOutsideTheDomainAreRefused) {
                 "Cannot export with this layout: Bits per Row and Cols per Output must be 1 or more, "
                 "with at most 1024 outputs per row.");
         }
-        EXPECT_EQ(doc.ExportData, cache);
+        EXPECT_EQ(doc.ExportData(), cache);
     }
     Document widest = DocumentWithCells(2048);
     EXPECT_EQ(widest.ExportBin(RowLayout(1024, 1)), 256);
@@ -227,29 +231,30 @@ TEST(ExportTest, EqualsTheBitByBitExportForRandomLayouts) {
         const int32_t outputs = round % 3 == 0 ? 8 * pick(1, 6) : pick(1, 40);
         const int32_t bitsPerRow =
             outputs * bitsPerOutput + (round % 4 == 0 ? pick(0, bitsPerOutput - 1) : 0);
-        Document doc = DocumentWithCells(pick(8, 3000));
-        for (uint8_t& cell : doc.Cells) cell = static_cast<uint8_t>(random() & 0x85);
-        doc.ReverseOutputs = pick(0, 2);
-        doc.ReverseWithinOutCol = pick(0, 1) * 5;
-        doc.EndianMode = pick(0, 1);
-        for (int32_t b = 0; b < outputs; ++b) doc.OutputBitOrder[static_cast<size_t>(b)] = b;
-        std::shuffle(doc.OutputBitOrder.begin(), doc.OutputBitOrder.begin() + outputs, random);
-        if (round % 5 == 0) doc.OutputBitOrder[static_cast<size_t>(pick(0, outputs - 1))] = pick(-50, 80);
+        std::vector<uint8_t> cells(static_cast<size_t>(pick(8, 3000)));
+        for (uint8_t& cell : cells) cell = static_cast<uint8_t>(random() & 0x85);
+        ExportOptions options;
+        options.ReverseOutputs = pick(0, 2);
+        options.ReverseWithinOutCol = pick(0, 1) * 5;
+        options.EndianMode = pick(0, 1);
+        std::shuffle(options.OutputBitOrder.begin(), options.OutputBitOrder.begin() + outputs, random);
+        if (round % 5 == 0) options.OutputBitOrder[static_cast<size_t>(pick(0, outputs - 1))] = pick(-50, 80);
+        Document doc = DocumentWith(std::move(cells), options);
         doc.ExportBin(RowLayout(bitsPerRow, bitsPerOutput));
-        ASSERT_EQ(doc.OutputsPerRow, bitsPerRow / bitsPerOutput);
-        ASSERT_EQ(doc.ExportData, ReferenceExport(doc))
-            << "round " << round << ": " << bitsPerRow << "/" << bitsPerOutput << ", " << doc.BinDataLen
+        ASSERT_EQ(doc.OutputsPerRow(), bitsPerRow / bitsPerOutput);
+        ASSERT_EQ(doc.ExportData(), ReferenceExport(doc))
+            << "round " << round << ": " << bitsPerRow << "/" << bitsPerOutput << ", " << doc.BinDataLen()
             << " cells";
     }
 }
 
-TEST(ExportTest, CellsBeyondTheBitCountAreNeverRead) {
-    // A loader may leave more cells than BinDataLen; those past it count as absent.
-    Document doc = DocumentWithCells(32);
-    std::fill(doc.Cells.begin(), doc.Cells.end(), CELL_VALUE);
-    doc.BinDataLen = 24;
-    doc.EndianMode = 0;
+TEST(ExportTest, CellsOfEarlierLargerContentAreNeverRead) {
+    // After a replacement by fewer cells, the cells the document held before count as absent.
+    Document doc = DocumentWith(Ones(32), ExportOptions{.EndianMode = 0});
+    ASSERT_EQ(exportOf(doc, RowLayout(16, 2)), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+    ReplaceCells(doc, Ones(24));
     EXPECT_EQ(exportOf(doc, RowLayout(16, 2)), (std::vector<uint8_t>{0xFF, 0xFF, 0x0F}));
+    EXPECT_EQ(doc.ExportLen(), 3);
 }
 
 // Re-exporting only the bytes of changed cells gives what a whole export gives.
@@ -259,35 +264,38 @@ TEST(ExportTest, ExportOfChangedCellsEqualsAWholeExport) {
     for (int round = 0; round < 60; ++round) {
         const int32_t bitsPerOutput = pick(1, 9);
         const int32_t outputs = pick(1, 24);
-        const LayoutTexts edits = RowLayout(outputs * bitsPerOutput + pick(0, 3), bitsPerOutput);
-        Document doc = DocumentWithCells(pick(100, 2000));
-        doc.ReverseOutputs = pick(0, 1);
-        doc.ReverseWithinOutCol = pick(0, 1);
-        doc.EndianMode = pick(0, 1);
-        if (round % 4 == 0) doc.OutputBitOrder[0] = pick(-3, 30);
+        const Layout layout = RowLayout(outputs * bitsPerOutput + pick(0, 3), bitsPerOutput);
+        ExportOptions options;
+        options.ReverseOutputs = pick(0, 1);
+        options.ReverseWithinOutCol = pick(0, 1);
+        options.EndianMode = pick(0, 1);
+        if (round % 4 == 0) options.OutputBitOrder[0] = pick(-3, 30);
+        Document doc = DocumentWith(std::vector<uint8_t>(static_cast<size_t>(pick(100, 2000)), 0), options);
         Document whole = doc;
-        doc.ExportBin(edits);
-        whole.ExportBin(edits);
+        doc.ExportBin(layout);
+        whole.ExportBin(layout);
         for (int step = 0; step < 20; ++step) {
             std::vector<int32_t> changed;
             for (int i = pick(0, 4); i > 0; --i) {
-                const int32_t cell = pick(-2, doc.BinDataLen + 1);
+                const int32_t cell = pick(-2, doc.BinDataLen() + 1);
                 changed.push_back(cell);
-                if (cell >= 0 && cell < doc.BinDataLen)
-                    doc.Cells[static_cast<size_t>(cell)] ^= pick(0, 1) ? CELL_VALUE : CELL_SELECTED;
+                if (cell < 0 || cell >= doc.BinDataLen()) continue;
+                const uint8_t flags = static_cast<uint8_t>(doc.Cells()[static_cast<size_t>(cell)] ^
+                                                           (pick(0, 1) ? CELL_VALUE : CELL_SELECTED));
+                SetCell(doc, cell, flags);
+                SetCell(whole, cell, flags);
             }
-            whole.Cells = doc.Cells;
-            const std::vector<uint8_t> before = doc.ExportData;
+            const std::vector<uint8_t> before = doc.ExportData();
             ExportChange change;
-            const int32_t result = doc.ExportBinChanged(edits, changed, change);
-            const int32_t expected = whole.ExportBin(edits);
-            ASSERT_EQ(doc.ExportData, whole.ExportData) << "round " << round << " step " << step;
+            const int32_t result = doc.ExportBinChanged(layout, changed, change);
+            const int32_t expected = whole.ExportBin(layout);
+            ASSERT_EQ(doc.ExportData(), whole.ExportData()) << "round " << round << " step " << step;
             ASSERT_EQ(result, expected) << "round " << round << " step " << step;
             ASSERT_FALSE(change.whole);
             for (size_t i = 0; i < before.size(); ++i) {
                 const bool listed =
                     std::binary_search(change.bytes.begin(), change.bytes.end(), static_cast<int32_t>(i));
-                ASSERT_EQ(listed, before[i] != doc.ExportData[i]) << "byte " << i;
+                ASSERT_EQ(listed, before[i] != doc.ExportData()[i]) << "byte " << i;
             }
         }
     }
@@ -302,17 +310,17 @@ TEST(ExportTest, ExportOfChangedCellsFallsBackToAWholeExport) {
     EXPECT_EQ(doc.ExportBinChanged(RowLayout(32, 4), {}, change), 0);
     EXPECT_FALSE(change.whole);
     // A changed option re-exports all.
-    doc.Cells[1] = CELL_VALUE;
-    doc.ReverseOutputs = 1;
+    SetCell(doc, 1, CELL_VALUE);
+    ChangeOptions(doc, [](ExportOptions& options) { options.ReverseOutputs = 1; });
     EXPECT_EQ(doc.ExportBinChanged(RowLayout(32, 4), {}, change), 8);
     EXPECT_TRUE(change.whole);
     Document reference = doc;
     reference.ExportBin(RowLayout(32, 4));
-    EXPECT_EQ(doc.ExportData, reference.ExportData);
+    EXPECT_EQ(doc.ExportData(), reference.ExportData());
     // New cells from a loader re-export all, even with no cell named.
-    doc.replaceCells(64);
+    ReplaceCells(doc, std::vector<uint8_t>(64, 0));
     EXPECT_EQ(doc.ExportBinChanged(RowLayout(32, 4), {}, change), 8);
-    EXPECT_EQ(doc.ExportData, std::vector<uint8_t>(8, 0));
+    EXPECT_EQ(doc.ExportData(), std::vector<uint8_t>(8, 0));
     // The same errors as a whole export.
     EXPECT_THROW(doc.ExportBinChanged(RowLayout(32, 0), {}, change), DivisionByZero);
     EXPECT_THROW(doc.ExportBinChanged(RowLayout(-32, 4), {}, change), Error);

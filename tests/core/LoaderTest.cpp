@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "ExportTestSupport.h"
 #include "FakeFeedback.h"
+#include "LoadSupport.h"
 #include "TempDir.h"
 #include "core/Document.h"
+#include "core/Loaders.h"
 
 using namespace zandrel;
 using namespace zandrel::testing;
@@ -20,16 +24,7 @@ const FakeFeedback::Call kUnknownBitsWarning = FakeFeedback::Message(
     "WARNING");
 
 /// A document holding 5 cells 1 0 1 0 1, to see that a failed load leaves them.
-Document documentWithOldCells() {
-    Document doc;
-    doc.replaceCells(5);
-    for (size_t i = 0; i < 5; i += 2) doc.Cells[i] = CELL_VALUE;
-    return doc;
-}
-
-std::vector<uint8_t> usedCells(const Document& doc) {
-    return std::vector<uint8_t>(doc.Cells.begin(), doc.Cells.begin() + doc.BinDataLen);
-}
+Document documentWithOldCells() { return DocumentWith({1, 0, 1, 0, 1}); }
 
 /// The text loader's rules, one character at a time.
 struct ReferenceText {
@@ -48,6 +43,10 @@ struct ReferenceText {
 
 class LoaderTest : public ::testing::Test {
 protected:
+    std::optional<int32_t> open(Document& doc, FileKind kind, const std::string& path) {
+        return OpenDocumentFile(doc, kind, path, edits, feedback);
+    }
+
     TempDir dir;
     FakeFeedback feedback;
     LayoutTexts edits;
@@ -59,12 +58,13 @@ TEST_F(LoaderTest, BinaryBytesGiveEightCellsEachLeastSignificantFirst) {
     const std::string path = dir.file("rom.bin");
     WriteFile(path, "\x01\x80");
     Document doc = documentWithOldCells();
-    EXPECT_EQ(doc.LoadBinFile(path, feedback), 16);
-    EXPECT_EQ(doc.BinDataLen, 16);
+    EXPECT_EQ(open(doc, FileKind::Binary, path), 16);
+    EXPECT_EQ(doc.BinDataLen(), 16);
     std::vector<uint8_t> expected(16, 0);
     expected[0] = expected[15] = 1;
-    EXPECT_EQ(usedCells(doc), expected);
+    EXPECT_EQ(HeldCells(doc), expected);
     EXPECT_EQ(feedback.calls, std::vector<FakeFeedback::Call>{FakeFeedback::Caption("Zandrel: " + path)});
+    EXPECT_EQ(edits, LayoutTexts{}) << "a binary file brings no layout";
 }
 
 TEST_F(LoaderTest, BinaryLoadOfEveryByteValue) {
@@ -72,36 +72,37 @@ TEST_F(LoaderTest, BinaryLoadOfEveryByteValue) {
     for (int v = 0; v < 256; ++v) bytes.push_back(static_cast<char>(v));
     const std::string path = dir.file("all.bin");
     WriteFile(path, bytes);
-    Document doc;
-    ASSERT_EQ(doc.LoadBinFile(path, feedback), 2048);
+    const std::optional<LoadedDocument> loaded = LoadBinFile(path, ExportOptions{}, feedback);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->cells.size(), 2048u);
     for (int v = 0; v < 256; ++v)
-        for (int j = 0; j < 8; ++j) ASSERT_EQ(doc.Cells[static_cast<size_t>(8 * v + j)], (v >> j) & 1) << v;
+        for (int j = 0; j < 8; ++j)
+            ASSERT_EQ(loaded->cells[static_cast<size_t>(8 * v + j)], (v >> j) & 1) << v;
+    EXPECT_TRUE(feedback.calls.empty()) << "a loader names no file in the caption";
 }
 
 TEST_F(LoaderTest, BinaryLoadOverLargerCellsLeavesNoOldCell) {
-    Document doc;
-    doc.replaceCells(1000);
-    std::fill(doc.Cells.begin(), doc.Cells.end(), uint8_t{0x05});
+    Document doc = DocumentWith(std::vector<uint8_t>(1000, 0x05));
     const std::string path = dir.file("zeros.bin");
     WriteFile(path, std::string(100, '\0'));
-    ASSERT_EQ(doc.LoadBinFile(path, feedback), 800);
-    EXPECT_EQ(doc.Cells, std::vector<uint8_t>(800, 0));
+    ASSERT_EQ(open(doc, FileKind::Binary, path), 800);
+    EXPECT_EQ(HeldCells(doc), std::vector<uint8_t>(800, 0));
 }
 
 TEST_F(LoaderTest, EmptyFilesLoadNoBits) {
     const std::string binary = dir.file("empty.bin");
     WriteFile(binary, "");
     Document doc = documentWithOldCells();
-    EXPECT_EQ(doc.LoadBinFile(binary, feedback), 0);
-    EXPECT_EQ(doc.BinDataLen, 0);
-    EXPECT_TRUE(doc.Cells.empty());
+    EXPECT_EQ(open(doc, FileKind::Binary, binary), 0);
+    EXPECT_EQ(doc.BinDataLen(), 0);
+    EXPECT_TRUE(doc.Cells().empty());
 
     const std::string text = dir.file("empty.txt");
     WriteFile(text, "");
     Document textDoc = documentWithOldCells();
     edits.BitsPerRowEdit = "77";
-    EXPECT_EQ(textDoc.LoadTextFile(text, edits, feedback), 0);
-    EXPECT_EQ(textDoc.BinDataLen, 0);
+    EXPECT_EQ(open(textDoc, FileKind::BitText, text), 0);
+    EXPECT_EQ(textDoc.BinDataLen(), 0);
     EXPECT_EQ(edits.BitsPerRowEdit, "0");
     EXPECT_EQ(edits.BitsPerOutputEdit, "32");
     EXPECT_TRUE(feedback.messages().empty());
@@ -125,16 +126,19 @@ TEST_F(LoaderTest, FilesThatCannotBeOpenedChangeNothing) {
     for (const Case& c : cases) {
         FakeFeedback fresh;
         Document doc = documentWithOldCells();
-        doc.BitsPerRow = 9;
+        doc.ReadLayoutParams(RowLayout(9, 3));
+        ChangeOptions(doc, [](ExportOptions& options) { options.ReverseOutputs = 1; });
+        const DocumentState before = StateOf(doc);
+        const uint64_t revision = doc.revision();
         LayoutTexts texts;
         texts.BitsPerRowEdit = "9";
-        EXPECT_EQ(c.text ? doc.LoadTextFile(c.path, texts, fresh) : doc.LoadBinFile(c.path, fresh), 0)
+        EXPECT_EQ(OpenDocumentFile(doc, c.text ? FileKind::BitText : FileKind::Binary, c.path, texts, fresh),
+                  std::nullopt)
             << c.path;
         EXPECT_EQ(fresh.calls, std::vector<FakeFeedback::Call>{FakeFeedback::Message(c.message, "Error")})
-            << c.path;
-        EXPECT_EQ(doc.BinDataLen, 5);
-        EXPECT_EQ(doc.Cells, documentWithOldCells().Cells);
-        EXPECT_EQ(doc.BitsPerRow, 9);
+            << c.path << ": no caption either";
+        EXPECT_EQ(StateOf(doc), before) << c.path;
+        EXPECT_EQ(doc.revision(), revision) << c.path;
         EXPECT_EQ(texts.BitsPerRowEdit, "9");
     }
 }
@@ -144,11 +148,10 @@ TEST_F(LoaderTest, BinaryFileOfTwoTo28BytesIsRefused) {
     WriteFile(path, "");
     ASSERT_EQ(::truncate(path.c_str(), int64_t{1} << 28), 0);  // sparse: takes no space
     Document doc = documentWithOldCells();
-    EXPECT_EQ(doc.LoadBinFile(path, feedback), 0);
+    EXPECT_EQ(open(doc, FileKind::Binary, path), std::nullopt);
     EXPECT_EQ(feedback.calls, std::vector<FakeFeedback::Call>{FakeFeedback::Message(
                                   "The file is too large: at most 268435455 bytes can be loaded.", "Error")});
-    EXPECT_EQ(doc.BinDataLen, 5);
-    EXPECT_EQ(doc.Cells.size(), 5u);
+    EXPECT_EQ(StateOf(doc), StateOf(documentWithOldCells()));
 }
 
 TEST_F(LoaderTest, TextShapesAndBits) {
@@ -178,17 +181,18 @@ TEST_F(LoaderTest, TextShapesAndBits) {
         Document doc = documentWithOldCells();
         LayoutTexts texts;
         FakeFeedback fresh;
-        EXPECT_EQ(doc.LoadTextFile(path, texts, fresh), static_cast<int32_t>(c.bits.size())) << c.text;
+        EXPECT_EQ(OpenDocumentFile(doc, FileKind::BitText, path, texts, fresh),
+                  static_cast<int32_t>(c.bits.size()))
+            << c.text;
         std::string bits;
-        for (uint8_t cell : usedCells(doc)) bits += static_cast<char>('0' + cell);
+        for (uint8_t cell : doc.Cells()) bits += static_cast<char>('0' + cell);
         EXPECT_EQ(bits, c.bits) << c.text;
         EXPECT_EQ(texts.BitsPerRowEdit, c.bitsPerRow) << c.text;
         EXPECT_EQ(texts.BitsPerOutputEdit, c.bitsPerOutput) << c.text;
-        std::vector<FakeFeedback::Call> expected = {FakeFeedback::Caption("Zandrel: " + path)};
-        for (int i = 0; i < c.warnings; ++i) expected.push_back(kUnknownBitsWarning);
+        // The warnings come while the file is read; the caption names it once it is taken.
+        std::vector<FakeFeedback::Call> expected(static_cast<size_t>(c.warnings), kUnknownBitsWarning);
+        expected.push_back(FakeFeedback::Caption("Zandrel: " + path));
         EXPECT_EQ(fresh.calls, expected) << c.text;
-        EXPECT_EQ(doc.Cells.size(), c.text.size()) << c.text;
-        EXPECT_EQ(doc.BitsPerRow, std::stoi(c.bitsPerRow)) << c.text;
     }
 }
 
@@ -201,39 +205,86 @@ TEST_F(LoaderTest, LongTextAcrossReadBlocksEqualsTheCharacterRules) {
     const std::string path = dir.file("long.txt");
     WriteFile(path, text);
     Document doc;
-    ASSERT_GT(doc.LoadTextFile(path, edits, feedback), 0);
+    ASSERT_GT(open(doc, FileKind::BitText, path), 0);
     const ReferenceText reference(text);
-    EXPECT_EQ(usedCells(doc), reference.bits);
+    EXPECT_EQ(HeldCells(doc), reference.bits);
     EXPECT_EQ(edits.BitsPerRowEdit, std::to_string(reference.bitsPerRow));
     EXPECT_EQ(edits.BitsPerOutputEdit, std::to_string(reference.bitsPerOutput));
     EXPECT_EQ(static_cast<int>(feedback.messages().size()), reference.warnings);
-    EXPECT_TRUE(
-        std::all_of(doc.Cells.begin() + doc.BinDataLen, doc.Cells.end(), [](uint8_t c) { return c == 0; }));
 }
 
-TEST_F(LoaderTest, TextLoadOverOldCellsLeavesOnlyZerosPastTheBits) {
-    Document doc;
-    doc.replaceCells(30);
-    std::fill(doc.Cells.begin(), doc.Cells.end(), uint8_t{0x05});
+TEST_F(LoaderTest, TextLoadOverOldCellsLeavesOnlyTheBits) {
+    Document doc = DocumentWith(std::vector<uint8_t>(30, 0x05));
     const std::string path = dir.file("few.txt");
     WriteFile(path, "1 1 1 1 1 1 1 1 1 1 1 1\n");  // 24 characters, 12 bits
-    ASSERT_EQ(doc.LoadTextFile(path, edits, feedback), 12);
-    std::vector<uint8_t> expected(24, 0);
-    std::fill(expected.begin(), expected.begin() + 12, uint8_t{1});
-    EXPECT_EQ(doc.Cells, expected);
+    ASSERT_EQ(open(doc, FileKind::BitText, path), 12);
+    EXPECT_EQ(HeldCells(doc), std::vector<uint8_t>(12, 1));
 }
 
 TEST_F(LoaderTest, LoadsLeaveTheExportToBeDoneAnew) {
     const std::string path = dir.file("rom.bin");
     WriteFile(path, std::string(8, '\xFF'));
-    Document doc;
-    doc.replaceCells(64);
+    Document doc = DocumentWithCells(64);
     edits.BitsPerRowEdit = "64";
     edits.BitsPerOutputEdit = "8";
-    doc.ExportBin(edits);
-    ASSERT_EQ(doc.LoadBinFile(path, feedback), 64);
+    doc.ExportBin(ParseLayout(edits));
+    ASSERT_EQ(open(doc, FileKind::Binary, path), 64);
     ExportChange change;
-    EXPECT_EQ(doc.ExportBinChanged(edits, {}, change), 8);
+    EXPECT_EQ(doc.ExportBinChanged(ParseLayout(edits), {}, change), 8);
     EXPECT_TRUE(change.whole);
-    EXPECT_EQ(doc.ExportData, std::vector<uint8_t>(8, 0xFF));
+    EXPECT_EQ(doc.ExportData(), std::vector<uint8_t>(8, 0xFF));
+}
+
+// The loader builds the document aside; taking it is one replacement of the cells and options,
+// which leaves the layout fields to the next reading of the layout texts it wrote.
+TEST_F(LoaderTest, TakingALoadedDocumentIsOneReplacement) {
+    const std::string path = dir.file("rows.txt");
+    WriteFile(path, "0101 1100\n1111 0000\n");
+    ExportOptions options{.EndianMode = 0, .ReverseOutputs = 1};
+    options.OutputBitOrder[0] = 7;
+    Document doc = DocumentWith({1, 1, 1}, options);
+    doc.ReadLayoutParams(RowLayout(3, 1));
+    const LayoutFields fields = doc.layoutFields();
+    const uint64_t revision = doc.revision();
+
+    std::optional<LoadedDocument> loaded = LoadTextFile(path, doc.options(), feedback);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->cells, (std::vector<uint8_t>{0, 1, 0, 1, 1, 1, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(loaded->options, options) << "a bit text keeps the options in use";
+    LayoutUpdate rows;
+    rows.BitsPerRow = 8;
+    rows.BitsPerOutput = 4;
+    EXPECT_EQ(loaded->layout, rows);
+    EXPECT_TRUE(feedback.calls.empty());
+    EXPECT_EQ(doc.revision(), revision) << "a load alone leaves the document";
+
+    std::vector<DocumentChange> told;
+    doc.subscribe([&told](const DocumentChange& change) { told.push_back(change); });
+    loaded->options.ROMLayout = 1;
+    const std::vector<uint8_t> cells = loaded->cells;
+    TakeLoadedDocument(doc, std::move(*loaded), path, edits, feedback);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, DocumentChange::Kind::Replaced);
+    EXPECT_EQ(doc.revision(), revision + 1);
+    EXPECT_EQ(HeldCells(doc), cells);
+    EXPECT_EQ(doc.ROMLayout(), 1);
+    EXPECT_EQ(doc.layoutFields(), fields);
+    LayoutTexts expectedTexts;
+    expectedTexts.BitsPerRowEdit = "8";
+    expectedTexts.BitsPerOutputEdit = "4";
+    EXPECT_EQ(edits, expectedTexts);
+    EXPECT_EQ(feedback.calls, std::vector<FakeFeedback::Call>{FakeFeedback::Caption("Zandrel: " + path)});
+}
+
+TEST(FileKindTest, TheLastFourCharactersChooseTheLoader) {
+    const struct {
+        const char* path;
+        FileKind kind;
+    } cases[] = {
+        {"rom.txt", FileKind::BitText},    {"/a/b/rom.bit", FileKind::Project}, {".txt", FileKind::BitText},
+        {"rom.bin", FileKind::Binary},     {"rom.TXT", FileKind::Binary},       {"rom.Bit", FileKind::Binary},
+        {"rom.txt.bak", FileKind::Binary}, {"txt", FileKind::Binary},           {"", FileKind::Binary},
+        {"rom.bit/", FileKind::Binary},    {"rom_bit", FileKind::Binary},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileKindOfPath(c.path), c.kind) << c.path;
 }

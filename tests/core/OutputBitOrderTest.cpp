@@ -1,28 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "ExportTestSupport.h"
 #include "core/Document.h"
 #include "core/Errors.h"
 #include "core/OutputBitOrder.h"
 
 using namespace zandrel;
+using namespace zandrel::testing;
 
 namespace {
 
-/// A document whose order entries all hold `fill`, so untouched entries show.
-Document filledWith(int32_t fill) {
-    Document doc;
-    doc.OutputBitOrder.fill(fill);
-    return doc;
+/// An order whose entries all hold `fill`, so untouched entries show.
+OutputBitOrderArray filledWith(int32_t fill) {
+    OutputBitOrderArray order;
+    order.fill(fill);
+    return order;
 }
 
-LayoutTexts layoutWithOutputs(int32_t outputs) {
-    LayoutTexts edits;
-    edits.BitsPerRowEdit = std::to_string(outputs);
-    edits.BitsPerOutputEdit = "1";
-    return edits;
+/// The text of the order of `doc` after reading a layout of `outputs` outputs per row.
+std::string TextFor(Document& doc, int32_t outputs, int32_t size = kOutputBitOrderSize) {
+    doc.ReadLayoutParams(RowLayout(outputs, 1));
+    return doc.OutputBitOrderText(size);
+}
+
+void SetOrderEntry(Document& doc, size_t entry, int32_t value) {
+    ChangeOptions(doc, [&](ExportOptions& options) { options.OutputBitOrder[entry] = value; });
 }
 
 }  // namespace
@@ -55,64 +61,65 @@ TEST(OutputBitOrderTest, ReadsTheTextNumberByNumber) {
         {"4294967295 2147483648", 2, {-1, INT32_MIN, 77}},
     };
     for (const Case& c : cases) {
-        Document doc = filledWith(77);
-        EXPECT_EQ(doc.OutputBitOrderStrToArray(c.text), c.count) << c.text;
+        OutputBitOrderArray order = filledWith(77);
+        EXPECT_EQ(OutputBitOrderStrToArray(c.text, order), c.count) << c.text;
         for (size_t i = 0; i < c.entries.size(); ++i)
-            EXPECT_EQ(doc.OutputBitOrder[i], c.entries[i]) << c.text << " #" << i;
-        EXPECT_EQ(doc.OutputBitOrder[1023], 77) << c.text;
+            EXPECT_EQ(order[i], c.entries[i]) << c.text << " #" << i;
+        EXPECT_EQ(order[1023], 77) << c.text;
     }
 }
 
 TEST(OutputBitOrderTest, ReadsAtMost1024Numbers) {
     std::string text;
     for (int i = 0; i < 1100; ++i) text += std::to_string(i + 1) + " ";
-    Document doc = filledWith(-5);
-    EXPECT_EQ(doc.OutputBitOrderStrToArray(text), 1024);
-    EXPECT_EQ(doc.OutputBitOrder[0], 1);
-    EXPECT_EQ(doc.OutputBitOrder[1023], 1024);
+    OutputBitOrderArray order = filledWith(-5);
+    EXPECT_EQ(OutputBitOrderStrToArray(text, order), 1024);
+    EXPECT_EQ(order[0], 1);
+    EXPECT_EQ(order[1023], 1024);
 }
 
 TEST(OutputBitOrderTest, FormatsTheFirstOutputsPerRowEntries) {
     Document doc;
-    EXPECT_EQ(doc.OutputBitOrderArrayToStr(layoutWithOutputs(8)), "0 1 2 3 4 5 6 7");
-    EXPECT_EQ(doc.OutputsPerRow, 8);
-    EXPECT_EQ(doc.OutputBitOrderArrayToStr(layoutWithOutputs(0)), "");
-    EXPECT_EQ(doc.OutputBitOrderArrayToStr(layoutWithOutputs(-3)), "");
-    doc.OutputBitOrder[1] = INT32_MIN;
-    EXPECT_EQ(doc.OutputBitOrderArrayToStr(layoutWithOutputs(3)), "0 -2147483648 2");
+    EXPECT_EQ(TextFor(doc, 8), "0 1 2 3 4 5 6 7");
+    EXPECT_EQ(doc.OutputsPerRow(), 8);
+    EXPECT_EQ(TextFor(doc, 0), "");
+    EXPECT_EQ(TextFor(doc, -3), "");
+    SetOrderEntry(doc, 1, INT32_MIN);
+    EXPECT_EQ(TextFor(doc, 3), "0 -2147483648 2");
 }
 
-TEST(OutputBitOrderTest, FormattingRunsReadLayoutParamsAndItsError) {
+// A layout whose reading fails leaves OutputsPerRow as the last good reading left it: the text
+// still has that many entries.
+TEST(OutputBitOrderTest, TextAfterAFailedLayoutReadingKeepsTheLastOutputsPerRow) {
     Document doc;
-    LayoutTexts edits;
-    edits.BitsPerOutputEdit = "0";
-    EXPECT_THROW(doc.OutputBitOrderArrayToStr(edits), DivisionByZero);
-    EXPECT_EQ(doc.BitsPerOutput, 0);
+    ASSERT_EQ(TextFor(doc, 3), "0 1 2");
+    EXPECT_THROW(doc.ReadLayoutParams(RowLayout(8, 0)), DivisionByZero);
+    EXPECT_EQ(doc.BitsPerOutput(), 0);
+    EXPECT_EQ(doc.BitsPerRow(), 8);
+    EXPECT_EQ(doc.OutputBitOrderText(), "0 1 2");
 }
 
 TEST(OutputBitOrderTest, FormattingKeepsWithinTheSizeAndCutsNoNumber) {
     Document doc;
     // 283 outputs need 1021 characters, 284 need 1025: the last number is left out whole.
-    EXPECT_EQ(doc.OutputBitOrderArrayToStr(layoutWithOutputs(283)).size(), 1021u);
-    const std::string cut = doc.OutputBitOrderArrayToStr(layoutWithOutputs(284));
+    EXPECT_EQ(TextFor(doc, 283).size(), 1021u);
+    const std::string cut = TextFor(doc, 284);
     EXPECT_EQ(cut.size(), 1021u);
     EXPECT_EQ(cut.substr(cut.size() - 4), " 282");
     for (int32_t size : {-1, 0, 1, 2, 3, 4, 5}) {
-        const std::string text = doc.OutputBitOrderArrayToStr(layoutWithOutputs(8), size);
+        const std::string text = TextFor(doc, 8, size);
         EXPECT_LE(static_cast<int32_t>(text.size()), std::max(0, size - 1)) << size;
     }
-    EXPECT_EQ(doc.OutputBitOrderArrayToStr(layoutWithOutputs(8), 4), "0 1");
+    EXPECT_EQ(TextFor(doc, 8, 4), "0 1");
 }
 
 TEST(OutputBitOrderTest, FormattingNeverGoesPastTheArray) {
     Document doc;
-    const std::string whole =
-        doc.OutputBitOrderArrayToStr(layoutWithOutputs(5000), kOutputBitOrderWholeTextSize);
+    const std::string whole = TextFor(doc, 5000, kOutputBitOrderWholeTextSize);
     EXPECT_EQ(whole.substr(whole.size() - 5), " 1023");
-    Document readBack;
-    readBack.OutputBitOrder.fill(-1);
-    EXPECT_EQ(readBack.OutputBitOrderStrToArray(whole), 1024);
-    EXPECT_EQ(readBack.OutputBitOrder, doc.OutputBitOrder);
+    OutputBitOrderArray readBack = filledWith(-1);
+    EXPECT_EQ(OutputBitOrderStrToArray(whole, readBack), 1024);
+    EXPECT_EQ(readBack, doc.OutputBitOrder());
 }
 
 TEST(OutputBitOrderTest, PermutationTest) {
@@ -133,15 +140,16 @@ TEST(OutputBitOrderTest, PermutationTest) {
         {{1}, 1, false},
     };
     for (const Case& c : cases) {
-        Document doc;
-        for (size_t i = 0; i < c.entries.size(); ++i) doc.OutputBitOrder[i] = c.entries[i];
-        doc.OutputsPerRow = c.outputs;
+        ExportOptions options;
+        std::copy(c.entries.begin(), c.entries.end(), options.OutputBitOrder.begin());
+        Document doc = DocumentWith({}, options);
+        SetLayoutFields(doc, LayoutFields{Layout{}, c.outputs, 0});
         EXPECT_EQ(doc.OutputBitOrderIsPermutation(), c.valid) << c.outputs;
     }
     Document identity;
-    identity.OutputsPerRow = 1024;
+    SetLayoutFields(identity, LayoutFields{Layout{}, 1024, 0});
     EXPECT_TRUE(identity.OutputBitOrderIsPermutation());
-    identity.OutputsPerRow = 1025;
+    SetLayoutFields(identity, LayoutFields{Layout{}, 1025, 0});
     EXPECT_FALSE(identity.OutputBitOrderIsPermutation());
 }
 

@@ -2,13 +2,19 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ExportTestSupport.h"
 #include "FakeFeedback.h"
+#include "LoadSupport.h"
 #include "TempDir.h"
 #include "core/Document.h"
 #include "core/Errors.h"
+#include "core/Loaders.h"
 
 using namespace zandrel;
 using namespace zandrel::testing;
@@ -31,15 +37,23 @@ std::string header(int32_t bitsPerRow, int32_t bitsPerOutput, const std::string&
 
 class ProjectFileTest : public ::testing::Test {
 protected:
-    /// Loads `bytes` as a project file into `doc`; returns the result.
-    int32_t load(const std::string& bytes) {
+    /// Opens `bytes` as a project file in `doc`; returns the bit count loaded, or nothing.
+    std::optional<int32_t> load(const std::string& bytes) {
         WriteFile(path, bytes);
-        return doc.LoadBitProject(path, edits, feedback);
+        return open();
     }
 
-    std::vector<FakeFeedback::Call> captionThen(std::vector<FakeFeedback::Call> messages) const {
-        messages.insert(messages.begin(), FakeFeedback::Caption("Zandrel: " + path));
+    /// Opens the project file at `path` in `doc`.
+    std::optional<int32_t> open() { return OpenDocumentFile(doc, FileKind::Project, path, edits, feedback); }
+
+    /// `messages` shown while the file is read, then the caption that names it once it is taken.
+    std::vector<FakeFeedback::Call> thenCaption(std::vector<FakeFeedback::Call> messages) const {
+        messages.push_back(FakeFeedback::Caption("Zandrel: " + path));
         return messages;
+    }
+
+    void fillOrder(int32_t value) {
+        ChangeOptions(doc, [value](ExportOptions& options) { options.OutputBitOrder.fill(value); });
     }
 
     TempDir dir;
@@ -52,11 +66,11 @@ protected:
 }  // namespace
 
 TEST_F(ProjectFileTest, WritesTheHeaderLinesTheEmptyLineAndTheCells) {
-    doc.replaceCells(8192);
-    doc.Cells[1] = CELL_VALUE | CELL_SELECTED;
+    ReplaceCells(doc, std::vector<uint8_t>(8192, 0));
+    SetCell(doc, 1, CELL_VALUE | CELL_SELECTED);
     LayoutTexts layout;
     layout.BitsPerRowEdit = "256";
-    EXPECT_EQ(doc.SaveBitProject(path, layout, feedback), 8192);
+    EXPECT_EQ(SaveBitProject(doc, ParseLayout(layout), path, feedback), 8192);
     const std::string expectedHeader = header(256, 32, "0 1 2 3 4 5 6 7", 8192);
     const std::string written = ReadFile(path);
     ASSERT_EQ(written.size(), expectedHeader.size() + 8192);
@@ -67,40 +81,38 @@ TEST_F(ProjectFileTest, WritesTheHeaderLinesTheEmptyLineAndTheCells) {
 }
 
 TEST_F(ProjectFileTest, RoundTripKeepsCellsFlagsLayoutAndOptions) {
-    Document saved;
-    saved.replaceCells(300);
-    for (int i = 0; i < 300; i += 7) saved.Cells[static_cast<size_t>(i)] = CELL_VALUE;
-    for (int i = 0; i < 300; i += 11) saved.Cells[static_cast<size_t>(i)] |= CELL_SELECTED;
-    saved.Cells[299] = 0x85;
-    saved.ReverseOutputs = 1;
-    saved.ReverseWithinOutCol = 1;
-    saved.ROMLayout = 1;
-    for (int b = 0; b < 10; ++b) saved.OutputBitOrder[static_cast<size_t>(b)] = 9 - b;
+    std::vector<uint8_t> cells(300, 0);
+    for (int i = 0; i < 300; i += 7) cells[static_cast<size_t>(i)] = CELL_VALUE;
+    for (int i = 0; i < 300; i += 11) cells[static_cast<size_t>(i)] |= CELL_SELECTED;
+    cells[299] = 0x85;
+    ExportOptions options{.ReverseOutputs = 1, .ReverseWithinOutCol = 1, .ROMLayout = 1};
+    for (int b = 0; b < 10; ++b) options.OutputBitOrder[static_cast<size_t>(b)] = 9 - b;
+    Document saved = DocumentWith(cells, options);
     LayoutTexts layout{"3", "5", "1", "0", "30", "3"};
-    ASSERT_EQ(saved.SaveBitProject(dir.file("work.bit"), layout, feedback), 300);
+    ASSERT_EQ(SaveBitProject(saved, ParseLayout(layout), dir.file("work.bit"), feedback), 300);
 
-    doc.OutputBitOrder.fill(55);
-    EXPECT_EQ(doc.LoadBitProject(path, edits, feedback), 300);
-    EXPECT_EQ(doc.Cells, saved.Cells);
-    EXPECT_EQ(doc.BinDataLen, 300);
+    fillOrder(55);
+    EXPECT_EQ(open(), 300);
+    EXPECT_EQ(HeldCells(doc), cells);
+    EXPECT_EQ(doc.BinDataLen(), 300);
     EXPECT_EQ(edits, layout);
-    EXPECT_EQ(doc.ReverseOutputs, 1);
-    EXPECT_EQ(doc.ReverseWithinOutCol, 1);
-    EXPECT_EQ(doc.ROMLayout, 1);
-    for (int b = 0; b < 10; ++b) EXPECT_EQ(doc.OutputBitOrder[static_cast<size_t>(b)], 9 - b);
-    EXPECT_EQ(doc.OutputBitOrder[10], 0);  // the line feed after the last number
-    EXPECT_EQ(doc.OutputBitOrder[11], 55);
+    EXPECT_EQ(doc.ReverseOutputs(), 1);
+    EXPECT_EQ(doc.ReverseWithinOutCol(), 1);
+    EXPECT_EQ(doc.ROMLayout(), 1);
+    for (int b = 0; b < 10; ++b) EXPECT_EQ(doc.OutputBitOrder()[static_cast<size_t>(b)], 9 - b);
+    EXPECT_EQ(doc.OutputBitOrder()[10], 0);  // the line feed after the last number
+    EXPECT_EQ(doc.OutputBitOrder()[11], 55);
     EXPECT_TRUE(feedback.messages().empty());
 }
 
 TEST_F(ProjectFileTest, WritesAndReadsTheWholeOrderOfManyOutputs) {
-    Document saved;
-    saved.replaceCells(16);
-    for (int b = 0; b < 1024; ++b) saved.OutputBitOrder[static_cast<size_t>(b)] = 1023 - b;
-    ASSERT_EQ(saved.SaveBitProject(path, LayoutTexts{"4", "4", "2", "4", "1024", "1"}, feedback), 16);
-    doc.OutputBitOrder.fill(-1);
-    ASSERT_EQ(doc.LoadBitProject(path, edits, feedback), 16);
-    EXPECT_EQ(doc.OutputBitOrder, saved.OutputBitOrder);  // a line of 4 000 characters, read whole
+    ExportOptions options;
+    for (int b = 0; b < 1024; ++b) options.OutputBitOrder[static_cast<size_t>(b)] = 1023 - b;
+    Document saved = DocumentWith(std::vector<uint8_t>(16, 0), options);
+    ASSERT_EQ(SaveBitProject(saved, Layout{4, 4, 2, 4, 1024, 1}, path, feedback), 16);
+    fillOrder(-1);
+    ASSERT_EQ(open(), 16);
+    EXPECT_EQ(doc.OutputBitOrder(), saved.OutputBitOrder());  // a line of 4 000 characters, read whole
     EXPECT_TRUE(feedback.messages().empty());
 }
 
@@ -110,13 +122,13 @@ TEST_F(ProjectFileTest, HeaderLinesInAnyOrderAndTheLastOfTwoCounts) {
         2);
     EXPECT_EQ(edits.BitsPerRowEdit, "16");
     EXPECT_EQ(edits.BitGapEdit, "-7");
-    EXPECT_EQ(doc.Cells, (std::vector<uint8_t>{1, 5}));
-    EXPECT_EQ(feedback.calls, captionThen({}));
+    EXPECT_EQ(HeldCells(doc), (std::vector<uint8_t>{1, 5}));
+    EXPECT_EQ(feedback.calls, thenCaption({}));
 }
 
 TEST_F(ProjectFileTest, UnreadableLinesWarnOncePerFile) {
     EXPECT_EQ(load("BitSizeX=4\nBitSizeY = abc\nnonsense\nBitGap = 3\nBinDataLen = 1\n\n\x01"), 1);
-    EXPECT_EQ(feedback.calls, captionThen({kHeaderWarning}));
+    EXPECT_EQ(feedback.calls, thenCaption({kHeaderWarning}));
     EXPECT_EQ(edits.BitSizeXEdit, "4");  // the key "BitSizeX=4" is no known key
     EXPECT_EQ(edits.BitSizeYEdit, "4");  // a number that cannot be read is skipped
     EXPECT_EQ(edits.BitGapEdit, "3");
@@ -127,21 +139,21 @@ TEST_F(ProjectFileTest, RomLayoutTakesTheLowEightBits) {
              {"258", 2}, {"256", 0}, {"255", -1}, {"-1", -1}, {"1", 1}}) {
         FakeFeedback fresh;
         WriteFile(path, "ROMLayout = " + number + "\nBinDataLen = 1\n\n\x01");
-        ASSERT_EQ(doc.LoadBitProject(path, edits, fresh), 1);
-        EXPECT_EQ(doc.ROMLayout, value) << number;
+        ASSERT_EQ(OpenDocumentFile(doc, FileKind::Project, path, edits, fresh), 1);
+        EXPECT_EQ(doc.ROMLayout(), value) << number;
     }
 }
 
 TEST_F(ProjectFileTest, OrderLineGivesItsNumbersAndAZeroAfterThem) {
-    doc.OutputBitOrder.fill(9);
+    fillOrder(9);
     EXPECT_EQ(load("OutputBitOrder = 3 2 1 0\nBinDataLen = 1\n\n\x01"), 1);
-    EXPECT_EQ(std::vector<int32_t>(doc.OutputBitOrder.begin(), doc.OutputBitOrder.begin() + 6),
+    EXPECT_EQ(std::vector<int32_t>(doc.OutputBitOrder().begin(), doc.OutputBitOrder().begin() + 6),
               (std::vector<int32_t>{3, 2, 1, 0, 0, 9}));
-    EXPECT_EQ(feedback.calls, captionThen({}));
+    EXPECT_EQ(feedback.calls, thenCaption({}));
     // A line that ends right after the key hands over nothing.
-    doc.OutputBitOrder.fill(9);
+    fillOrder(9);
     EXPECT_EQ(load("OutputBitOrder\nBinDataLen = 1\n\n\x01"), 1);
-    EXPECT_EQ(doc.OutputBitOrder[0], 9);
+    EXPECT_EQ(doc.OutputBitOrder()[0], 9);
 }
 
 TEST_F(ProjectFileTest, BodiesThatCannotBeReadEndInTheDataError) {
@@ -158,28 +170,101 @@ TEST_F(ProjectFileTest, BodiesThatCannotBeReadEndInTheDataError) {
     };
     for (const std::string& bytes : files) {
         FakeFeedback fresh;
-        Document old;
-        old.replaceCells(3);
-        std::fill(old.Cells.begin(), old.Cells.end(), CELL_VALUE);
+        Document old = DocumentWith(std::vector<uint8_t>(3, CELL_VALUE), ExportOptions{.ReverseOutputs = 1});
+        old.ReadLayoutParams(RowLayout(3, 1));
+        const DocumentState before = StateOf(old);
         WriteFile(path, bytes);
         LayoutTexts texts;
-        EXPECT_EQ(old.LoadBitProject(path, texts, fresh), 0) << bytes;
-        // The cells in use stay: a damaged project does not cost the ROM being worked on.
-        EXPECT_EQ(old.BinDataLen, 3) << bytes;
-        EXPECT_EQ(old.Cells, std::vector<uint8_t>(3, CELL_VALUE)) << bytes;
+        EXPECT_EQ(OpenDocumentFile(old, FileKind::Project, path, texts, fresh), std::nullopt) << bytes;
+        // Nothing changes: a damaged project does not cost the ROM being worked on.
+        EXPECT_EQ(StateOf(old), before) << bytes;
+        EXPECT_EQ(texts, LayoutTexts{}) << bytes;
         ASSERT_FALSE(fresh.calls.empty());
         EXPECT_EQ(fresh.calls.back(), kDataError) << bytes;
-        EXPECT_EQ(fresh.calls.front(), FakeFeedback::Caption("Zandrel: " + path));
+        EXPECT_EQ(fresh.lastCaption(), "") << bytes << ": the caption still names the file in use";
     }
-    // The header's values stay applied.
-    EXPECT_EQ(load("BitsPerRow = 16\nBinDataLen = 9\n\n\x01"), 0);
-    EXPECT_EQ(edits.BitsPerRowEdit, "16");
+    // Neither the header's layout values nor its options are taken.
+    const DocumentState before = StateOf(doc);
+    const std::string damaged =
+        "BitsPerRow = 16\n"
+        "ReverseOutputs = 1\n"
+        "ROMLayout = 3\n"
+        "OutputBitOrder = 5 4\n"
+        "BinDataLen = 9\n\n\x01";
+    EXPECT_EQ(load(damaged), std::nullopt);
+    EXPECT_EQ(edits, LayoutTexts{});
+    EXPECT_EQ(StateOf(doc), before);
+    EXPECT_EQ(feedback.calls, std::vector<FakeFeedback::Call>{kDataError});
 }
 
 TEST_F(ProjectFileTest, CrLfLinesReadButACrLfEmptyLineWarns) {
-    EXPECT_EQ(load("BitsPerRow = 8\r\nBinDataLen = 1\r\n\r\n\x01"), 0);
+    EXPECT_EQ(load("BitsPerRow = 8\r\nBinDataLen = 1\r\n\n\x01"), 1);
     EXPECT_EQ(edits.BitsPerRowEdit, "8");
-    EXPECT_EQ(feedback.calls, captionThen({kHeaderWarning, kDataError}));
+    EXPECT_EQ(feedback.calls, thenCaption({}));
+
+    // "\r\n" is no empty line but a header line that cannot be read; the body is then never found.
+    feedback = FakeFeedback();
+    EXPECT_EQ(load("BitsPerRow = 4\r\nBinDataLen = 1\r\n\r\n\x01"), std::nullopt);
+    EXPECT_EQ(edits.BitsPerRowEdit, "8");
+    EXPECT_EQ(feedback.calls, (std::vector<FakeFeedback::Call>{kHeaderWarning, kDataError}));
+}
+
+// A header line reads the same whatever blanks (spaces or tabs) stand around its key, its "="
+// and its numbers.
+TEST_F(ProjectFileTest, TabsInHeaderLinesReadAsSpaces) {
+    const std::vector<std::string> lines = {"BitsPerRow = 16", "BitGap = -3",   "ReverseOutputs = 1",
+                                            "ROMLayout = 1",   "BitSizeX = +7", "OutputBitOrder = 3 2 1 0",
+                                            "BinDataLen = 2"};
+    struct Read {
+        std::optional<LoadedDocument> loaded;
+        std::vector<FakeFeedback::Call> calls;
+    };
+    auto read = [&](const std::function<std::string(const std::string&)>& writeLine) {
+        std::string bytes;
+        for (const std::string& line : lines) bytes += writeLine(line) + "\n";
+        WriteFile(path, bytes + "\n\x01\x05");
+        FakeFeedback fresh;
+        Read result{LoadBitProject(path, ExportOptions{}, fresh), {}};
+        result.calls = fresh.calls;
+        return result;
+    };
+    auto tabsForSpaces = [](std::string line) {
+        std::replace(line.begin(), line.end(), ' ', '\t');
+        return line;
+    };
+
+    const Read spaced = read([](const std::string& line) { return line; });
+    ASSERT_TRUE(spaced.loaded);
+    LayoutUpdate layout;
+    layout.BitSizeX = 7;
+    layout.BitGap = -3;
+    layout.BitsPerRow = 16;
+    EXPECT_EQ(spaced.loaded->layout, layout);
+    EXPECT_EQ(spaced.loaded->options.ReverseOutputs, 1);
+    EXPECT_EQ(spaced.loaded->options.ROMLayout, 1);
+    EXPECT_EQ(std::vector<int32_t>(spaced.loaded->options.OutputBitOrder.begin(),
+                                   spaced.loaded->options.OutputBitOrder.begin() + 5),
+              (std::vector<int32_t>{3, 2, 1, 0, 0}));
+    EXPECT_EQ(spaced.loaded->cells, (std::vector<uint8_t>{1, 5}));
+    EXPECT_TRUE(spaced.calls.empty());
+
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string&)> writeLine;
+    } variants[] = {
+        {"tabs for spaces", tabsForSpaces},
+        {"a tab before the key", [](const std::string& line) { return "\t" + line; }},
+        {"both", [&](const std::string& line) { return "\t" + tabsForSpaces(line); }},
+        {"a tab after the number", [](const std::string& line) { return line + "\t"; }},
+    };
+    for (const auto& v : variants) {
+        const Read tabbed = read(v.writeLine);
+        ASSERT_TRUE(tabbed.loaded) << v.what;
+        EXPECT_EQ(tabbed.loaded->layout, spaced.loaded->layout) << v.what;
+        EXPECT_EQ(tabbed.loaded->options, spaced.loaded->options) << v.what;
+        EXPECT_EQ(tabbed.loaded->cells, spaced.loaded->cells) << v.what;
+        EXPECT_EQ(tabbed.calls, spaced.calls) << v.what;
+    }
 }
 
 TEST_F(ProjectFileTest, LongHeaderLinesAreReadWhole) {
@@ -190,48 +275,49 @@ TEST_F(ProjectFileTest, LongHeaderLinesAreReadWhole) {
     EXPECT_EQ(load(padded + exact + "BinDataLen = 1\n\n\x01"), 1);
     EXPECT_EQ(edits.BitsPerRowEdit, "12");
     EXPECT_EQ(edits.BitGapEdit, "5");
-    EXPECT_EQ(feedback.calls, captionThen({}));
+    EXPECT_EQ(feedback.calls, thenCaption({}));
 }
 
 TEST_F(ProjectFileTest, FileThatCannotBeOpenedChangesNothing) {
-    doc.replaceCells(4);
+    ReplaceCells(doc, std::vector<uint8_t>(4, CELL_VALUE));
+    const DocumentState before = StateOf(doc);
     for (const std::string& bad : {dir.file("missing.bit"), dir.path().string()}) {
         FakeFeedback fresh;
-        EXPECT_EQ(doc.LoadBitProject(bad, edits, fresh), 0);
+        EXPECT_EQ(OpenDocumentFile(doc, FileKind::Project, bad, edits, fresh), std::nullopt);
         EXPECT_EQ(fresh.calls, std::vector<FakeFeedback::Call>{FakeFeedback::Message(
                                    "Unable to open input binary file. Aborting.", "Error")});
-        EXPECT_EQ(doc.BinDataLen, 4);
-        EXPECT_EQ(doc.Cells.size(), 4u);
+        EXPECT_EQ(StateOf(doc), before);
+        EXPECT_EQ(edits, LayoutTexts{});
     }
 }
 
 TEST_F(ProjectFileTest, SaveWithoutCellsWritesNothing) {
-    EXPECT_EQ(doc.SaveBitProject(path, edits, feedback), 0);
+    EXPECT_EQ(SaveBitProject(doc, ParseLayout(edits), path, feedback), 0);
     EXPECT_TRUE(feedback.calls.empty());
     EXPECT_TRUE(dir.entries().empty());
 }
 
 TEST_F(ProjectFileTest, LayoutErrorLeavesTheOldFileAndCaption) {
     WriteFile(path, "old");
-    doc.replaceCells(8);
+    ReplaceCells(doc, std::vector<uint8_t>(8, 0));
     LayoutTexts broken;
     broken.BitsPerOutputEdit = "0";
-    EXPECT_THROW(doc.SaveBitProject(path, broken, feedback), DivisionByZero);
+    EXPECT_THROW(SaveBitProject(doc, ParseLayout(broken), path, feedback), DivisionByZero);
     EXPECT_EQ(ReadFile(path), "old");
     EXPECT_TRUE(feedback.calls.empty());
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"work.bit"});
 }
 
 TEST_F(ProjectFileTest, FileThatCannotBeCreated) {
-    doc.replaceCells(8);
-    EXPECT_EQ(doc.SaveBitProject(dir.file("no/such/dir/x.bit"), edits, feedback), 0);
+    ReplaceCells(doc, std::vector<uint8_t>(8, 0));
+    EXPECT_EQ(SaveBitProject(doc, ParseLayout(edits), dir.file("no/such/dir/x.bit"), feedback), 0);
     EXPECT_EQ(feedback.calls, std::vector<FakeFeedback::Call>{FakeFeedback::Message(
                                   "Unable to open output binary file. Cannot save.", "Error")});
 }
 
 TEST_F(ProjectFileTest, FailedWriteKeepsTheEarlierFile) {
     WriteFile(path, "earlier work");
-    doc.replaceCells(1 << 20);
+    ReplaceCells(doc, std::vector<uint8_t>(1 << 20, 0));
     // Files may not grow past 64 KiB while this save runs: its writes fail part-way.
     struct sigaction ignore {
     }, previous{};
@@ -242,7 +328,7 @@ TEST_F(ProjectFileTest, FailedWriteKeepsTheEarlierFile) {
     rlimit small = old;
     small.rlim_cur = 64 * 1024;
     setrlimit(RLIMIT_FSIZE, &small);
-    const int32_t result = doc.SaveBitProject(path, edits, feedback);
+    const int32_t result = SaveBitProject(doc, ParseLayout(edits), path, feedback);
     setrlimit(RLIMIT_FSIZE, &old);
     sigaction(SIGXFSZ, &previous, nullptr);
 

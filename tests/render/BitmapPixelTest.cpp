@@ -4,13 +4,15 @@
 
 #include <vector>
 
-#include "ReferenceBitmap.h"
+#include "PaintedBitmap.h"
+#include "core/Document.h"
 #include "core/Errors.h"
-#include "render/BitmapDrawing.h"
+#include "core/Layout.h"
+#include "render/CellGeometry.h"
+#include "render/Raster.h"
 
 using namespace zandrel;
-using zandrel::testing::Layout;
-using zandrel::testing::MakeDocument;
+using zandrel::testing::PaintWholeBitmap;
 
 namespace {
 
@@ -55,10 +57,8 @@ TEST(BitmapPixelTest, ImageSizeFollowsTheLayout) {
         {"1 Mbit", Layout{}, 1 << 20, 6277, 6153},
         {"no cells and a BitGap of 11", WithBitGap(11), 0, 6277 + 1024 * 9 - 9, 0},
     };
-    for (const auto& c : cases) {
-        const Document doc = MakeDocument(c.layout, c.count);
-        EXPECT_EQ(ImageSize(doc), (BitmapSize{c.width, c.height})) << c.what;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(ImageSize(c.layout, c.count), (BitmapSize{c.width, c.height})) << c.what;
 }
 
 TEST(BitmapPixelTest, CellsCoverTheirRectanglesEdgesIncluded) {
@@ -68,11 +68,11 @@ TEST(BitmapPixelTest, CellsCoverTheirRectanglesEdgesIncluded) {
         Rgb expected;
     };
     // Row 0 white and black by column, row 1 yellow and blue, and so on.
-    Document doc = MakeDocument(Layout{}, 8192, Checkerboard(8192, 1024));
+    const std::vector<uint8_t> cells = Checkerboard(8192, 1024);
     Raster raster;
-    ASSERT_TRUE(RenderBitmap(doc, raster));
-    EXPECT_EQ(doc.ImageWidth, 6277);
-    EXPECT_EQ(doc.ImageHeight, 57);
+    ASSERT_TRUE(PaintWholeBitmap(Layout{}, cells, raster));
+    EXPECT_EQ(raster.width(), 6277);
+    EXPECT_EQ(raster.height(), 57);
     const Fact facts[] = {
         {"margin left of cell 0", 4, 5, kSilver},
         {"margin above cell 0", 5, 4, kSilver},
@@ -98,9 +98,9 @@ TEST(BitmapPixelTest, CellsCoverTheirRectanglesEdgesIncluded) {
 }
 
 TEST(BitmapPixelTest, PartialLastRowIsDrawnWholeWithItsMargin) {
-    Document doc = MakeDocument(Layout{}, 8200, std::vector<uint8_t>(8200, CELL_VALUE));
+    const std::vector<uint8_t> cells(8200, CELL_VALUE);
     Raster raster;
-    ASSERT_TRUE(RenderBitmap(doc, raster));
+    ASSERT_TRUE(PaintWholeBitmap(Layout{}, cells, raster));
     ASSERT_EQ(raster.height(), 63);
     EXPECT_EQ(raster.pixel(5 + 7 * 6 + 4, 53 + 4), kBlack);  // cell 8199, the last one
     EXPECT_EQ(raster.pixel(5 + 8 * 6, 53), kSilver);         // no cell 8200
@@ -109,9 +109,9 @@ TEST(BitmapPixelTest, PartialLastRowIsDrawnWholeWithItsMargin) {
 }
 
 TEST(BitmapPixelTest, PartialLastGroupEndsWithTheMargin) {
-    Document doc = MakeDocument(WithBitsPerRow(100), 100, std::vector<uint8_t>(100, CELL_VALUE));
+    const std::vector<uint8_t> cells(100, CELL_VALUE);
     Raster raster;
-    ASSERT_TRUE(RenderBitmap(doc, raster));
+    ASSERT_TRUE(PaintWholeBitmap(WithBitsPerRow(100), cells, raster));
     ASSERT_EQ(raster.width(), 621);
     EXPECT_EQ(raster.pixel(587, 5), kBlack);   // column 95 ends the third group
     EXPECT_EQ(raster.pixel(588, 5), kSilver);  // the third column gap
@@ -124,17 +124,16 @@ TEST(BitmapPixelTest, PartialLastGroupEndsWithTheMargin) {
 
 TEST(BitmapPixelTest, NeighboursTouchAtBitGapOneAndShareAPixelAtBitGapZero) {
     // BitGap 1: cell 0 at 5..9, cell 1 at 10..14, no silver between them.
-    Document touching = MakeDocument(WithBitGap(1), 2048, Checkerboard(2048, 1024));
+    const std::vector<uint8_t> cells = Checkerboard(2048, 1024);
     Raster raster;
-    ASSERT_TRUE(RenderBitmap(touching, raster));
+    ASSERT_TRUE(PaintWholeBitmap(WithBitGap(1), cells, raster));
     EXPECT_EQ(raster.pixel(9, 5), kWhite);
     EXPECT_EQ(raster.pixel(10, 5), kBlack);
     EXPECT_EQ(raster.pixel(5, 9), kWhite);
     EXPECT_EQ(raster.pixel(5, 10), kYellow);
 
     // BitGap 0: cell 1 starts on cell 0's right edge and covers it, row 1 covers row 0's bottom.
-    Document sharing = MakeDocument(WithBitGap(0), 2048, Checkerboard(2048, 1024));
-    ASSERT_TRUE(RenderBitmap(sharing, raster));
+    ASSERT_TRUE(PaintWholeBitmap(WithBitGap(0), cells, raster));
     EXPECT_EQ(raster.pixel(8, 5), kWhite);
     EXPECT_EQ(raster.pixel(9, 5), kBlack);
     EXPECT_EQ(raster.pixel(5, 8), kWhite);
@@ -149,43 +148,42 @@ TEST(BitmapPixelTest, OnlyTheValueAndSelectionFlagsChooseTheColour) {
     } cases[] = {{0x00, kWhite}, {0x01, kBlack}, {0x04, kYellow}, {0x05, kBlue},
                  {0x85, kBlue},  {0xFA, kWhite}, {0x0E, kYellow}, {0xF3, kBlack}};
     for (const auto& c : cases) {
-        Document doc = MakeDocument(Layout{}, 1, {c.cell});
+        const uint8_t cell[] = {c.cell};
         Raster raster;
-        ASSERT_TRUE(RenderBitmap(doc, raster));
+        ASSERT_TRUE(PaintWholeBitmap(Layout{}, cell, raster));
         EXPECT_EQ(raster.pixel(7, 7), c.expected) << int(c.cell);
     }
 }
 
 TEST(BitmapPixelTest, ZeroDivisorsStopTheRefreshBeforeAnythingChanges) {
+    const std::vector<uint8_t> cells(16, CELL_VALUE);
     for (const auto& [perRow, perOutput] : {std::pair{0, 32}, std::pair{1024, 0}}) {
         Layout layout;
         layout.BitsPerRow = perRow;
         layout.BitsPerOutput = perOutput;
-        Document doc = MakeDocument(layout, 16);
-        doc.ImageWidth = 77;
+        EXPECT_THROW(ImageSize(layout, 16), DivisionByZero);
+        EXPECT_THROW((BitmapPainter{layout, cells}), DivisionByZero);
         Raster raster;
         ASSERT_TRUE(raster.Allocate(3, 3));
-        EXPECT_THROW(RenderBitmap(doc, raster), DivisionByZero);
-        EXPECT_EQ(doc.ImageWidth, 77);
+        EXPECT_THROW(PaintWholeBitmap(layout, cells, raster), DivisionByZero);
         EXPECT_EQ(raster.width(), 3);
+        EXPECT_EQ(raster.height(), 3);
     }
 }
 
 TEST(BitmapPixelTest, APictureWithoutPixelsLeavesTheRasterEmpty) {
-    Document doc = MakeDocument(WithBitGap(11), 0);
     Raster raster;
     ASSERT_TRUE(raster.Allocate(3, 3));
-    EXPECT_FALSE(RenderBitmap(doc, raster));
+    EXPECT_FALSE(PaintWholeBitmap(WithBitGap(11), {}, raster));
     EXPECT_TRUE(raster.empty());
-    EXPECT_EQ(doc.ImageHeight, 0);
+    EXPECT_EQ(ImageSize(WithBitGap(11), 0).height, 0);
 }
 
 TEST(BitmapPixelTest, APictureBeyondTheMemoryCapLeavesTheRasterEmpty) {
     // 16 Mbit at the defaults: 6277 x 98313 pixels, 1.85 GB.
-    Document doc = MakeDocument(Layout{}, 1 << 24);
+    const std::vector<uint8_t> cells(size_t{1} << 24);
     Raster raster;
-    EXPECT_FALSE(RenderBitmap(doc, raster));
+    EXPECT_FALSE(PaintWholeBitmap(Layout{}, cells, raster));
     EXPECT_TRUE(raster.empty());
-    EXPECT_EQ(doc.ImageWidth, 6277);
-    EXPECT_EQ(doc.ImageHeight, 98313);
+    EXPECT_EQ(ImageSize(Layout{}, 1 << 24), (BitmapSize{6277, 98313}));
 }

@@ -22,10 +22,16 @@ namespace {
 
 const char* const kFormats[] = {"picture.png", "picture.tif", "picture.jpg", "picture.bmp"};
 
-/// The text of the Error that saving `doc` to `path` raises; empty when the save succeeds.
-std::string SaveError(const Document& doc, const std::string& path) {
+/// The picture to save: the layout and its cells.
+struct Picture {
+    Layout layout;
+    std::vector<uint8_t> cells;
+};
+
+/// The text of the Error that saving `picture` to `path` raises; empty when the save succeeds.
+std::string SaveError(const Picture& picture, const std::string& path) {
     try {
-        SaveBitmapImage(doc, path);
+        SaveBitmapImage(picture.layout, picture.cells, path);
     } catch (const Error& error) {
         return error.what();
     }
@@ -49,29 +55,28 @@ class ImageSaveFailureTest : public ::testing::Test {
 protected:
     ImageSaveFailureTest() {
         // Small random cells: no format can squeeze the picture into a few kilobytes.
-        Layout layout;
-        layout.BitSizeX = 2;
-        layout.BitSizeY = 2;
-        layout.BitGap = 1;
-        layout.ColGap = 2;
-        layout.BitsPerRow = 256;
-        layout.BitsPerOutput = 32;
+        picture.layout.BitSizeX = 2;
+        picture.layout.BitSizeY = 2;
+        picture.layout.BitGap = 1;
+        picture.layout.ColGap = 2;
+        picture.layout.BitsPerRow = 256;
+        picture.layout.BitsPerOutput = 32;
         std::mt19937 rng(11);
-        doc = MakeDocument(layout, 256 * 512, RandomCells(rng, 256 * 512));
+        picture.cells = RandomCells(rng, 256 * 512);
     }
 
-    /// The size of each format's file of `doc`, saved where there is room.
+    /// The size of each format's file of `picture`, saved where there is room.
     std::vector<uint64_t> savedSizes() const {
         TempDir room;
         std::vector<uint64_t> sizes;
         for (const char* name : kFormats) {
-            SaveBitmapImage(doc, room.file(name));
+            SaveBitmapImage(picture.layout, picture.cells, room.file(name));
             sizes.push_back(ReadFile(room.file(name)).size());
         }
         return sizes;
     }
 
-    Document doc;
+    Picture picture;
     const std::string earlier = EarlierWork(2000);
 };
 
@@ -84,10 +89,11 @@ TEST_F(ImageSaveFailureTest, AReadOnlyFolderKeepsTheEarlierFiles) {
     ASSERT_TRUE(disk.makeReadOnly()) << disk.whyNotMounted();
 
     for (const char* name : kFormats) {
-        EXPECT_EQ(SaveError(doc, disk.file(name)), CannotCreate(disk.file(name), "Read-only file system"));
+        EXPECT_EQ(SaveError(picture, disk.file(name)),
+                  CannotCreate(disk.file(name), "Read-only file system"));
         EXPECT_EQ(ReadFile(disk.file(name)), earlier) << name;
     }
-    EXPECT_EQ(SaveError(doc, disk.file("new.png")),
+    EXPECT_EQ(SaveError(picture, disk.file("new.png")),
               CannotCreate(disk.file("new.png"), "Read-only file system"));
     EXPECT_EQ(disk.entries().size(), std::size(kFormats));
 }
@@ -98,7 +104,7 @@ TEST_F(ImageSaveFailureTest, AReadOnlyFileIsNotReplaced) {
         const std::string path = dir.file(name);
         WriteFile(path, earlier);
         ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-        EXPECT_EQ(SaveError(doc, path), CannotCreate(path, "Permission denied"));
+        EXPECT_EQ(SaveError(picture, path), CannotCreate(path, "Permission denied"));
         EXPECT_EQ(ReadFile(path), earlier) << name;
         EXPECT_EQ(PermissionsOf(path), 0444u) << name;
     }
@@ -116,7 +122,7 @@ TEST_F(ImageSaveFailureTest, AFileSystemThatFillsUpPartWayKeepsTheEarlierFile) {
         const uint64_t freeBefore = disk.freeBytes();
         ASSERT_GT(sizes[i], freeBefore) << kFormats[i] << " must not fit";
 
-        EXPECT_TRUE(IsCannotWrite(SaveError(doc, path), path));
+        EXPECT_TRUE(IsCannotWrite(SaveError(picture, path), path));
         EXPECT_EQ(ReadFile(path), bigEarlier) << kFormats[i];
         EXPECT_EQ(disk.entries(), std::vector<std::string>{kFormats[i]}) << kFormats[i];
         EXPECT_EQ(disk.freeBytes(), freeBefore) << kFormats[i] << ": the part written is given back";
@@ -135,7 +141,7 @@ TEST_F(ImageSaveFailureTest, AFileSizeLimitKeepsTheEarlierFile) {
             {
                 FileSizeLimit limited(limit);
                 ASSERT_TRUE(limited.active());
-                error = SaveError(doc, path);
+                error = SaveError(picture, path);
             }
             EXPECT_TRUE(IsCannotWrite(error, path)) << "limit " << limit;
             EXPECT_EQ(ReadFile(path), earlier) << kFormats[i] << ", limit " << limit;

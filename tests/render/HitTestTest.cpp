@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <random>
 
 #include "ReferenceBitmap.h"
+#include "core/CellOps.h"
+#include "core/Document.h"
 #include "core/Errors.h"
 #include "render/HitTest.h"
 
@@ -53,9 +57,8 @@ TEST(HitTestTest, DefaultGeometryCases) {
         {"no cells", Layout{}, 0, kBit, 7, 7, 100, std::nullopt},
     };
     for (const Case& c : cases) {
-        const Document doc = MakeDocument(c.layout, c.count);
-        EXPECT_EQ(HitTest(doc, c.action, c.px, c.py, c.zoom, c.zoom), c.cell) << c.what;
-        EXPECT_EQ(ReferenceHit(doc, c.action, c.px, c.py, c.zoom, c.zoom), c.cell)
+        EXPECT_EQ(HitTest(c.layout, c.count, c.action, c.px, c.py, c.zoom, c.zoom), c.cell) << c.what;
+        EXPECT_EQ(ReferenceHit(c.layout, c.count, c.action, c.px, c.py, c.zoom, c.zoom), c.cell)
             << c.what << " (reference)";
     }
 }
@@ -66,14 +69,9 @@ TEST(HitTestTest, ZeroDivisorsRaiseWithCellsShown) {
     Layout noOutput;
     noOutput.BitsPerOutput = 0;
     for (const Layout& layout : {noRow, noOutput}) {
-        EXPECT_THROW(HitTest(MakeDocument(layout, 1), kBit, 7, 7, 100, 100), DivisionByZero);
-        EXPECT_EQ(HitTest(MakeDocument(layout, 0), kBit, 7, 7, 100, 100), std::nullopt);
+        EXPECT_THROW(HitTest(layout, 1, kBit, 7, 7, 100, 100), DivisionByZero);
+        EXPECT_EQ(HitTest(layout, 0, kBit, 7, 7, 100, 100), std::nullopt);
     }
-}
-
-TEST(HitTestTest, PointerOffsetWraps) {
-    EXPECT_EQ(PointerOffset(7, 20, 3), 24);
-    EXPECT_EQ(PointerOffset(INT32_MAX, 1, 0), INT32_MIN);
 }
 
 // The direct hit test against trying every cell, for random layouts (zero, negative and extreme
@@ -86,7 +84,6 @@ TEST(HitTestTest, DirectSearchEqualsTheIndexOrderScan) {
     for (int round = 0; round < 700; ++round) {
         const Layout layout = RandomLayout(rng);
         const int32_t count = rng() % 12 == 0 ? 0 : static_cast<int32_t>(rng() % 3000);
-        const Document doc = MakeDocument(layout, count);
         for (int k = 0; k < 12; ++k) {
             const double zoomX = zooms[rng() % 4];
             const double zoomY = rng() % 3 == 0 ? zooms[rng() % 4] : zoomX;
@@ -95,7 +92,7 @@ TEST(HitTestTest, DirectSearchEqualsTheIndexOrderScan) {
                     py = static_cast<int64_t>(rng() % 20000) - 100;
             if (count > 0 && layout.BitsPerRow != 0 && layout.BitsPerOutput != 0 && rng() % 4 != 0) {
                 const RefRect r =
-                    ReferenceCellRect(doc, static_cast<int32_t>(rng() % static_cast<uint32_t>(count)));
+                    ReferenceCellRect(layout, static_cast<int32_t>(rng() % static_cast<uint32_t>(count)));
                 const int32_t edgeX = rng() % 2 ? r.x1 : r.x2, edgeY = rng() % 2 ? r.y1 : r.y2;
                 px = static_cast<int64_t>(std::floor(edgeX * zoomX * 0.01)) + static_cast<int>(rng() % 3) - 1;
                 py = static_cast<int64_t>(std::floor(edgeY * zoomY * 0.01)) + static_cast<int>(rng() % 3) - 1;
@@ -106,15 +103,15 @@ TEST(HitTestTest, DirectSearchEqualsTheIndexOrderScan) {
                 std::optional<int32_t> expected;
                 bool expectedThrow = false;
                 try {
-                    expected = ReferenceHit(doc, action, x, y, zoomX, zoomY);
+                    expected = ReferenceHit(layout, count, action, x, y, zoomX, zoomY);
                 } catch (const DivisionByZero&) {
                     expectedThrow = true;
                 }
                 if (expectedThrow) {
-                    EXPECT_THROW(HitTest(doc, action, x, y, zoomX, zoomY), DivisionByZero);
+                    EXPECT_THROW(HitTest(layout, count, action, x, y, zoomX, zoomY), DivisionByZero);
                     continue;
                 }
-                ASSERT_EQ(HitTest(doc, action, x, y, zoomX, zoomY), expected)
+                ASSERT_EQ(HitTest(layout, count, action, x, y, zoomX, zoomY), expected)
                     << "round " << round << " action " << int(action) << " at " << x << "," << y << " zoom "
                     << zoomX << "/" << zoomY;
                 hits += expected.has_value();
@@ -125,16 +122,39 @@ TEST(HitTestTest, DirectSearchEqualsTheIndexOrderScan) {
     EXPECT_GT(hits, total / 5);  // the pointers must mostly land on cells to test the ties
 }
 
-TEST(HitTestTest, PointerEditActsOnTheHitCellRowOrColumn) {
+// A press as the main window handles it: the hit test on the document's shown cells, then the
+// action applied to the cell it found, one press after the other.
+TEST(HitTestTest, APressActsOnTheHitCellRowOrColumn) {
     Document doc = MakeDocument(Layout{}, 8192);
-    EXPECT_EQ(PointerEdit(doc, kBit, 1, 7, 7, 100, 100), CellChange::range(0, 1));
-    EXPECT_EQ(doc.Cells[0], CELL_SELECTED);
-    EXPECT_EQ(PointerEdit(doc, kBit, 1, 10, 7, 100, 100), std::nullopt);  // between cells 0 and 1
-    EXPECT_EQ(PointerEdit(doc, kRow, 1, 10, 7, 100, 100), CellChange::range(0, 1024));
-    EXPECT_EQ(PointerEdit(doc, kColumn, 1, 300, 80, 100, 100),
-              (CellChange{48, 8, 1024}));  // below the picture
-    EXPECT_EQ(doc.Cells[7 * 1024 + 48], CELL_SELECTED);
-    EXPECT_EQ(PointerEdit(doc, kSet, 3, 7, 7, 100, 100), CellChange{});  // middle: a hit, no change
-    EXPECT_EQ(PointerEdit(doc, kSet, 2, 11, 7, 100, 100), CellChange::range(1, 1));
-    EXPECT_EQ(doc.Cells[1], CELL_SELECTED);  // value cleared, selection kept
+    struct Press {
+        const char* what;
+        PointerAction action;
+        int32_t dragMode;
+        int32_t px, py;
+        std::optional<int32_t> hit;
+        CellChange change;
+        int32_t cell;  // a cell to look at afterwards, with the flags it must have
+        uint8_t flags;
+    } presses[] = {
+        {"select cell 0", kBit, 1, 7, 7, 0, CellChange::range(0, 1), 0, CELL_SELECTED},
+        {"between cells 0 and 1", kBit, 1, 10, 7, std::nullopt, {}, 1, 0},
+        {"row 0 from between cells", kRow, 1, 10, 7, 0, CellChange::range(0, 1024), 1023, CELL_SELECTED},
+        {"column below the picture", kColumn, 1, 300, 80, 48, CellChange{48, 8, 1024}, 7 * 1024 + 48,
+         CELL_SELECTED},
+        {"middle button: a hit, no change", kSet, 3, 7, 7, 0, CellChange{}, 0, CELL_SELECTED},
+        {"left button sets the value", kSet, 1, 11, 7, 1, CellChange::range(1, 1), 1,
+         CELL_SELECTED | CELL_VALUE},
+        {"right button clears the value, keeps the selection", kSet, 2, 11, 7, 1, CellChange::range(1, 1), 1,
+         CELL_SELECTED},
+    };
+    for (const Press& p : presses) {
+        const std::optional<int32_t> hit =
+            HitTest(doc.layout(), doc.ShownCellCount(), p.action, p.px, p.py, 100, 100);
+        EXPECT_EQ(hit, p.hit) << p.what;
+        if (hit) {
+            EXPECT_EQ(ApplyPointerAction(doc, p.action, *hit, p.dragMode), p.change) << p.what;
+        }
+        EXPECT_EQ(doc.Cells()[static_cast<size_t>(p.cell)], p.flags) << p.what;
+    }
+    EXPECT_EQ(doc.Cells()[1024], 0) << "row 1 untouched";
 }

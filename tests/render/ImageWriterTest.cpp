@@ -157,14 +157,13 @@ protected:
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        Layout layout;
-        layout.BitsPerRow = 40;
-        layout.BitsPerOutput = 8;
-        layout.BitSizeX = 5;
-        layout.BitGap = 1;  // cells touching across, flat colour runs for JPEG too
+        layout_.BitsPerRow = 40;
+        layout_.BitsPerOutput = 8;
+        layout_.BitSizeX = 5;
+        layout_.BitGap = 1;  // cells touching across, flat colour runs for JPEG too
         std::mt19937 rng(5);
-        doc_ = MakeDocument(layout, 40 * 7 + 13, RandomCells(rng, 40 * 7 + 13));
-        expected_ = ReferenceWhole(doc_);
+        cells_ = RandomCells(rng, 40 * 7 + 13);
+        expected_ = ReferenceWhole(layout_, cells_);
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -172,7 +171,8 @@ protected:
     size_t filesInDir() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
     fs::path dir_;
-    Document doc_;
+    Layout layout_;
+    std::vector<uint8_t> cells_;
     Raster expected_;
 };
 
@@ -189,7 +189,7 @@ TEST_F(ImageWriterTest, EveryFormatReadsBackAsTheBitmap) {
         {"g.jpe", ReadJpeg, 48}, {"h.JIF", ReadJpeg, 48}, {"i.bmp", ReadBmp, 0},
     };
     for (const Case& c : cases) {
-        SaveBitmapImage(doc_, path(c.name));
+        SaveBitmapImage(layout_, cells_, path(c.name));
         const Raster back = c.read(path(c.name));
         ASSERT_EQ(back.width(), expected_.width()) << c.name;
         ASSERT_EQ(back.height(), expected_.height()) << c.name;
@@ -199,7 +199,7 @@ TEST_F(ImageWriterTest, EveryFormatReadsBackAsTheBitmap) {
 }
 
 TEST_F(ImageWriterTest, JpegIsCloseOnAverage) {
-    SaveBitmapImage(doc_, path("mean.jpg"));
+    SaveBitmapImage(layout_, cells_, path("mean.jpg"));
     const Raster back = ReadJpeg(path("mean.jpg"));
     ASSERT_EQ(back.width(), expected_.width());
     int64_t sum = 0;
@@ -212,7 +212,7 @@ TEST_F(ImageWriterTest, JpegIsCloseOnAverage) {
 TEST_F(ImageWriterTest, StripesOfAnySizeGiveTheSamePicture) {
     for (const uint64_t stripeBytes : {uint64_t{1}, uint64_t{3} * 245 * 7, uint64_t{1} << 30}) {
         for (const char* name : {"s.png", "s.bmp", "s.tif"}) {
-            BitmapRows rows(doc_, stripeBytes);
+            BitmapRows rows(layout_, cells_, stripeBytes);
             SaveImage(path(name), rows);
             const std::string file = path(name);
             const Raster back = name[2] == 'p'   ? ReadPng(file)
@@ -237,7 +237,7 @@ TEST_F(ImageWriterTest, UnsupportedExtensionsAreRefusedAndNothingIsWritten) {
     };
     for (const auto& c : cases) {
         try {
-            SaveBitmapImage(doc_, path(c.name));
+            SaveBitmapImage(layout_, cells_, path(c.name));
             ADD_FAILURE() << c.name << " was written";
         } catch (const Error& error) {
             EXPECT_STREQ(error.what(), c.message);
@@ -249,7 +249,7 @@ TEST_F(ImageWriterTest, UnsupportedExtensionsAreRefusedAndNothingIsWritten) {
 TEST_F(ImageWriterTest, AFileThatCannotBeCreatedNamesItsFullPathAndTheReason) {
     const std::string target = path("missing/picture.png");
     try {
-        SaveBitmapImage(doc_, target);
+        SaveBitmapImage(layout_, cells_, target);
         FAIL() << "saved into a missing folder";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()),
@@ -257,7 +257,7 @@ TEST_F(ImageWriterTest, AFileThatCannotBeCreatedNamesItsFullPathAndTheReason) {
     }
     fs::create_directory(path("taken.png"));  // the name is a folder
     try {
-        SaveBitmapImage(doc_, path("taken.png"));
+        SaveBitmapImage(layout_, cells_, path("taken.png"));
         FAIL() << "saved over a folder";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()),
@@ -274,9 +274,9 @@ TEST_F(ImageWriterTest, AFailedSaveKeepsTheEarlierFile) {
         EXPECT_THROW(SaveImage(path(name), rows), Error) << name;
         EXPECT_EQ(ReadText(path(name)), "earlier work") << name;
     }
-    Document broken = doc_;
+    Layout broken = layout_;
     broken.BitsPerRow = 0;
-    EXPECT_THROW(SaveBitmapImage(broken, path("old.png")), DivisionByZero);
+    EXPECT_THROW(SaveBitmapImage(broken, cells_, path("old.png")), DivisionByZero);
     EXPECT_EQ(ReadText(path("old.png")), "earlier work");
     EXPECT_EQ(filesInDir(), 4u);
 }
@@ -314,7 +314,7 @@ TEST_F(ImageWriterTest, APipeGetsThePictureAndStaysAPipe) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);  // the picture fits in the pipe
     ASSERT_GE(reader, 0);
-    SaveBitmapImage(doc_, pipe);
+    SaveBitmapImage(layout_, cells_, pipe);
     std::string content;
     char buffer[4096];
     for (ssize_t got = 0; (got = ::read(reader, buffer, sizeof buffer)) > 0;)
@@ -353,10 +353,10 @@ TEST_F(ImageWriterTest, APictureBeyondTheRasterCapIsSavedInStripes) {
     layout.ColGap = 0;
     layout.BitsPerRow = 4;
     layout.BitsPerOutput = 4;
-    const Document big = MakeDocument(layout, 8, {CELL_VALUE, 0, CELL_SELECTED, 5, 0, 1, 1, 0});
-    const BitmapSize size = ImageSize(big);
+    const std::vector<uint8_t> cells = {CELL_VALUE, 0, CELL_SELECTED, 5, 0, 1, 1, 0};
+    const BitmapSize size = ImageSize(layout, static_cast<int32_t>(cells.size()));
     ASSERT_GT(uint64_t{3} * size.width * size.height, kRasterMemoryCap);
-    SaveBitmapImage(big, path("big.png"));
+    SaveBitmapImage(layout, cells, path("big.png"));
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, path("big.png").c_str()));
@@ -369,7 +369,7 @@ TEST_F(ImageWriterTest, AReplacedFileKeepsItsPermissionsAndLinksStayLinks) {
     { std::ofstream(path("kept.png"), std::ios::binary) << "earlier"; }
     fs::permissions(path("kept.png"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(path("kept.png"), path("link.png"));
-    SaveBitmapImage(doc_, path("link.png"));
+    SaveBitmapImage(layout_, cells_, path("link.png"));
     EXPECT_TRUE(fs::is_symlink(path("link.png")));
     EXPECT_EQ(fs::status(path("kept.png")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);

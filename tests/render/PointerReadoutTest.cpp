@@ -2,16 +2,13 @@
 
 #include <limits>
 
-#include "ReferenceBitmap.h"
 #include "core/Errors.h"
+#include "core/Layout.h"
 #include "render/PointerReadout.h"
 
 using namespace zandrel;
-using zandrel::testing::Layout;
-using zandrel::testing::MakeDocument;
 
 TEST(PointerReadoutTest, DefaultGeometryPositions) {
-    const Document doc = MakeDocument(Layout{}, 0);  // the read-out does not look at the cells
     struct Case {
         const char* what;
         int32_t bx, by;
@@ -26,7 +23,7 @@ TEST(PointerReadoutTest, DefaultGeometryPositions) {
         {"far below the picture", 5, 6000, {1000 * 1024, 1, 1000, 0, 32}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ReadOut(doc, c.bx, c.by), c.expected) << c.what;
+        EXPECT_EQ(ReadOut(Layout{}, c.bx, c.by), c.expected) << c.what;
     }
 }
 
@@ -34,7 +31,7 @@ TEST(PointerReadoutTest, ZeroSizesOrGroupWidthGiveNoReadOut) {
     for (int field = 0; field < 3; ++field) {
         Layout layout;
         (field == 0 ? layout.BitsPerOutput : field == 1 ? layout.BitSizeX : layout.BitSizeY) = 0;
-        EXPECT_EQ(ReadOut(MakeDocument(layout, 8), 7, 7), std::nullopt) << field;
+        EXPECT_EQ(ReadOut(layout, 7, 7), std::nullopt) << field;
     }
 }
 
@@ -47,7 +44,7 @@ TEST(PointerReadoutTest, ZeroPitchesRaiseDivisionByZero) {
     noRowPitch.BitSizeX = 5;
     noRowPitch.BitGap = -4;
     for (const Layout& layout : {noColumnPitch, noGroupPitch, noRowPitch}) {
-        EXPECT_THROW(ReadOut(MakeDocument(layout, 8), 7, 7), DivisionByZero);
+        EXPECT_THROW(ReadOut(layout, 7, 7), DivisionByZero);
     }
 }
 
@@ -56,7 +53,7 @@ TEST(PointerReadoutTest, ExtremeLayoutValuesWrap) {
     layout.BitsPerRow = INT32_MAX;
     layout.BitsPerOutput = -1;
     layout.ColGap = INT32_MIN;
-    const auto out = ReadOut(MakeDocument(layout, 8), INT32_MAX, INT32_MIN);
+    const auto out = ReadOut(layout, INT32_MAX, INT32_MIN);
     ASSERT_TRUE(out.has_value());  // no overflow trap, whatever the numbers
 }
 
@@ -72,7 +69,24 @@ TEST(PointerReadoutTest, ScreenToBitmapFollowsScrollOriginAndZoom) {
         {3, 3, 0, 0, 0},     {10, 3, 5, nan, 0}, {INT32_MIN, 0, 0, 1, INT32_MIN},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(XScr2Bmp(c.client, c.origin, c.view, c.zoom), c.expected) << c.client << " " << c.zoom;
-        EXPECT_EQ(YScr2Bmp(c.client, c.origin, c.view, c.zoom), c.expected) << c.client << " " << c.zoom;
+        EXPECT_EQ(BitmapPosition(c.client, ViewAxis{c.origin, c.view, c.zoom}), c.expected)
+            << c.client << " " << c.zoom;
+    }
+}
+
+TEST(PointerReadoutTest, ZoomedPositionFollowsScrollAndOriginAndWraps) {
+    struct Case {
+        int32_t client, origin, view;
+        double zoom;  // not part of the zoomed position
+        int32_t expected;
+    } cases[] = {
+        {7, 3, 20, 100, 24},
+        {7, 3, 20, 250, 24},
+        {INT32_MAX, 0, 1, 100, INT32_MIN},
+        {INT32_MIN, 1, 0, 100, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZoomedPosition(c.client, ViewAxis{c.origin, c.view, c.zoom}), c.expected)
+            << c.client << " " << c.origin << " " << c.view;
     }
 }

@@ -9,35 +9,32 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "core/CellOps.h"
 #include "core/Document.h"
 #include "core/Int32.h"
-#include "core/LayoutTexts.h"
+#include "core/Layout.h"
 #include "render/Colours.h"
 #include "render/Raster.h"
 
 namespace zandrel::testing {
 
-struct Layout {
-    int32_t BitSizeX = 4, BitSizeY = 4, BitGap = 2, ColGap = 4, BitsPerRow = 1024, BitsPerOutput = 32;
-};
-
-/// A document with `count` cells (cell i holds cells[i] when given) and the layout fields set
-/// as ReadLayoutParams would set them.
+/// A document that holds `count` cells (cell i holds cells[i] when given) and the layout fields
+/// as ReadLayoutParams would set them for `layout`.
 inline Document MakeDocument(const Layout& layout, int32_t count, const std::vector<uint8_t>& cells = {}) {
+    std::vector<uint8_t> held(static_cast<size_t>(count), 0);
+    std::copy_n(cells.begin(), std::min(cells.size(), held.size()), held.begin());
     Document doc;
-    doc.replaceCells(count);
-    for (size_t i = 0; i < cells.size() && i < doc.Cells.size(); ++i) doc.Cells[i] = cells[i];
-    doc.BitSizeX = layout.BitSizeX;
-    doc.BitSizeY = layout.BitSizeY;
-    doc.BitGap = layout.BitGap;
-    doc.ColGap = layout.ColGap;
-    doc.BitsPerRow = layout.BitsPerRow;
-    doc.BitsPerOutput = layout.BitsPerOutput;
-    doc.OutputsPerRow = layout.BitsPerOutput == 0 ? 0 : i32::div(layout.BitsPerRow, layout.BitsPerOutput);
-    doc.ShownBitCount = count;
+    DocumentEdit replace = ReplaceEdit{std::move(held), ExportOptions{}};
+    doc.apply(replace);
+    LayoutFields fields;
+    fields.layout = layout;
+    fields.OutputsPerRow = layout.BitsPerOutput == 0 ? 0 : i32::div(layout.BitsPerRow, layout.BitsPerOutput);
+    fields.ShownBitCount = count;
+    DocumentEdit relayout = LayoutEdit{fields, {}};
+    doc.apply(relayout);
     return doc;
 }
 
@@ -45,44 +42,49 @@ struct RefRect {
     int32_t x1, y1, x2, y2;
 };
 
-inline RefRect ReferenceCellRect(const Document& d, int32_t i) {
+inline RefRect ReferenceCellRect(const Layout& l, int32_t i) {
     using namespace i32;
-    const int32_t r = div(i, d.BitsPerRow), c = mod(i, d.BitsPerRow), g = div(c, d.BitsPerOutput);
+    const int32_t r = div(i, l.BitsPerRow), c = mod(i, l.BitsPerRow), g = div(c, l.BitsPerOutput);
     RefRect rect;
-    rect.x1 = add(add(mul(g, d.ColGap), mul(c, add(d.BitSizeX, d.BitGap))), 5);
-    rect.y1 = add(mul(r, add(d.BitSizeY, d.BitGap)), 5);
-    rect.x2 = add(rect.x1, d.BitSizeX);
-    rect.y2 = add(rect.y1, d.BitSizeY);
+    rect.x1 = add(add(mul(g, l.ColGap), mul(c, add(l.BitSizeX, l.BitGap))), 5);
+    rect.y1 = add(mul(r, add(l.BitSizeY, l.BitGap)), 5);
+    rect.x2 = add(rect.x1, l.BitSizeX);
+    rect.y2 = add(rect.y1, l.BitSizeY);
     return rect;
 }
 
-inline int32_t ReferenceWidth(const Document& d) {
+inline int32_t ReferenceWidth(const Layout& l) {
     using namespace i32;
-    const int32_t lastGroup = div(sub(d.BitsPerRow, 1), d.BitsPerOutput);
-    return add(sub(add(mul(lastGroup, d.ColGap), mul(add(d.BitSizeX, d.BitGap), d.BitsPerRow)), d.BitGap),
+    const int32_t lastGroup = div(sub(l.BitsPerRow, 1), l.BitsPerOutput);
+    return add(sub(add(mul(lastGroup, l.ColGap), mul(add(l.BitSizeX, l.BitGap), l.BitsPerRow)), l.BitGap),
                11);
 }
 
-inline int32_t ReferenceHeight(const Document& d) {
+/// The height of the picture of `count` cells.
+inline int32_t ReferenceHeight(const Layout& l, int32_t count) {
     using namespace i32;
-    const int32_t rows = div(sub(add(d.ShownBitCount, d.BitsPerRow), 1), d.BitsPerRow);
-    return add(sub(mul(rows, add(d.BitSizeY, d.BitGap)), d.BitGap), 11);
+    const int32_t rows = div(sub(add(count, l.BitsPerRow), 1), l.BitsPerRow);
+    return add(sub(mul(rows, add(l.BitSizeY, l.BitGap)), l.BitGap), 11);
 }
+
+inline int32_t CellCountOf(std::span<const uint8_t> cells) { return static_cast<int32_t>(cells.size()); }
 
 inline int32_t ReferenceColour(uint8_t cell) {
     if (cell & CELL_SELECTED) return (cell & CELL_VALUE) ? 16711680 : 65535;
     return (cell & CELL_VALUE) ? 0 : 16777215;
 }
 
-/// The rectangle x0, y0, w x h of the whole drawing: silver, then every shown cell's rectangle
-/// filled in index order, each clipped to the picture and to the rectangle.
-inline Raster ReferenceRect(const Document& d, int32_t x0, int32_t y0, int32_t w, int32_t h) {
-    const int64_t width = ReferenceWidth(d), height = ReferenceHeight(d);
+/// The rectangle x0, y0, w x h of the whole drawing of `cells`: silver, then every cell's
+/// rectangle filled in index order, each clipped to the picture and to the rectangle.
+inline Raster ReferenceRect(const Layout& l, std::span<const uint8_t> cells, int32_t x0, int32_t y0,
+                            int32_t w, int32_t h) {
+    const int32_t count = CellCountOf(cells);
+    const int64_t width = ReferenceWidth(l), height = ReferenceHeight(l, count);
     Raster out;
     out.Allocate(w, h);
     out.FillRect(0, 0, w, h, 12632256);
-    for (int32_t i = 0; i < ShownCellCount(d); ++i) {
-        const RefRect r = ReferenceCellRect(d, i);
+    for (int32_t i = 0; i < count; ++i) {
+        const RefRect r = ReferenceCellRect(l, i);
         const int64_t x1 = std::max<int64_t>({r.x1, 0, x0}),
                       x2 = std::min<int64_t>({r.x2, width - 1, int64_t{x0} + w - 1});
         const int64_t y1 = std::max<int64_t>({r.y1, 0, y0}),
@@ -90,30 +92,32 @@ inline Raster ReferenceRect(const Document& d, int32_t x0, int32_t y0, int32_t w
         if (x1 > x2 || y1 > y2) continue;
         out.FillRect(static_cast<int32_t>(x1 - x0), static_cast<int32_t>(y1 - y0),
                      static_cast<int32_t>(x2 - x0), static_cast<int32_t>(y2 - y0),
-                     ReferenceColour(d.Cells[static_cast<size_t>(i)]));
+                     ReferenceColour(cells[static_cast<size_t>(i)]));
     }
     return out;
 }
 
-/// The whole drawing, exactly as the refresh makes it: Allocate, FillRect silver, FillRect per cell.
-inline Raster ReferenceWhole(const Document& d) {
+/// The whole drawing of `cells`, exactly as the refresh makes it: Allocate, FillRect silver,
+/// FillRect per cell.
+inline Raster ReferenceWhole(const Layout& l, std::span<const uint8_t> cells) {
+    const int32_t count = CellCountOf(cells);
     Raster out;
-    if (!out.Allocate(ReferenceWidth(d), ReferenceHeight(d))) return out;
+    if (!out.Allocate(ReferenceWidth(l), ReferenceHeight(l, count))) return out;
     out.FillRect(0, 0, out.width(), out.height(), 12632256);
-    for (int32_t i = 0; i < ShownCellCount(d); ++i) {
-        const RefRect r = ReferenceCellRect(d, i);
-        out.FillRect(r.x1, r.y1, r.x2, r.y2, ReferenceColour(d.Cells[static_cast<size_t>(i)]));
+    for (int32_t i = 0; i < count; ++i) {
+        const RefRect r = ReferenceCellRect(l, i);
+        out.FillRect(r.x1, r.y1, r.x2, r.y2, ReferenceColour(cells[static_cast<size_t>(i)]));
     }
     return out;
 }
 
-/// The hit test by trying every cell in index order.
-inline std::optional<int32_t> ReferenceHit(const Document& d, PointerAction action, int32_t px, int32_t py,
-                                           double zoomX, double zoomY) {
+/// The hit test among `count` cells by trying every cell in index order.
+inline std::optional<int32_t> ReferenceHit(const Layout& l, int32_t count, PointerAction action, int32_t px,
+                                           int32_t py, double zoomX, double zoomY) {
     if (action == PointerAction::None) return std::nullopt;
     const double zx = zoomX * 0.01, zy = zoomY * 0.01;
-    for (int32_t i = 0; i < ShownCellCount(d); ++i) {
-        const RefRect r = ReferenceCellRect(d, i);
+    for (int32_t i = 0; i < count; ++i) {
+        const RefRect r = ReferenceCellRect(l, i);
         const bool inColumn = r.x1 * zx <= px && px <= r.x2 * zx;
         const bool inRow = r.y1 * zy <= py && py <= r.y2 * zy;
         const bool hit = action == PointerAction::SelectRow      ? inRow

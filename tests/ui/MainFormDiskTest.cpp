@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(dialogs.boxes.empty());
         title = main->windowTitle().toStdString();
         ASSERT_EQ(title, "Zandrel: " + path("rom.bin"));
-        cells = main->document().Cells;
+        cells = cellsNow();
     }
 
     /// Runs a save command (through its button, as the user does) with `target` chosen in its
@@ -99,8 +99,8 @@ protected:
     /// The window still shows the ROM it opened.
     void expectRomKept(const std::string& what) const {
         EXPECT_EQ(main->windowTitle().toStdString(), title) << what;
-        EXPECT_EQ(main->document().BinDataLen, 8 * 48 * 1024) << what;
-        EXPECT_EQ(main->document().Cells, cells) << what;
+        EXPECT_EQ(main->document().BinDataLen(), 8 * 48 * 1024) << what;
+        EXPECT_EQ(cellsNow(), cells) << what;
     }
 
     std::string title;
@@ -126,7 +126,7 @@ TEST_F(MainFormDiskTest, EverySaveIntoAReadOnlyFolderKeepsTheEarlierFile) {
         const std::string target = disk.file(kSaves[i].file);
         EXPECT_TRUE(Shows(save(kSaves[i], target), expected[i])) << kSaves[i].file;
         EXPECT_EQ(ReadFile(target), earlier) << kSaves[i].file;
-        EXPECT_EQ(main->document().WorkingDir, disk.folder()) << kSaves[i].file;
+        EXPECT_EQ(main->WorkingDir(), disk.folder()) << kSaves[i].file;
         expectRomKept(kSaves[i].file);
     }
     EXPECT_EQ(disk.entries(), (std::vector<std::string>{"work.bin", "work.bit", "work.png"}));
@@ -229,14 +229,19 @@ TEST_F(MainFormDiskTest, AFailedOpenKeepsTheRomOnScreen) {
         expectRomKept(c.name);
     }
 
-    // A project cut short names itself and ends in the data error, never with a short body shown
-    // as if it were whole; the ROM in use stays.
-    writeFile("cut.bit", "BitsPerRow = 512\nBinDataLen = 4096\n\n" + std::string(100, '\x01'));
+    // A project cut short ends in the data error, never with a short body shown as if it were
+    // whole; the ROM in use stays with its name, layout and options, and "Save .bin" exports it.
+    const std::vector<uint8_t> exported = main->document().ExportData();
+    writeFile("cut.bit",
+              "BitsPerRow = 100\nReverseOutputs = 1\nBinDataLen = 4096\n\n" + std::string(100, '\x01'));
     const size_t before = dialogs.boxes.size();
     open("cut.bit");
     EXPECT_TRUE(Shows({dialogs.boxes.begin() + static_cast<std::ptrdiff_t>(before), dialogs.boxes.end()},
                       Message("The .bit project file contains unreadable data.", "ERROR")));
-    EXPECT_EQ(main->windowTitle().toStdString(), "Zandrel: " + path("cut.bit"));
-    EXPECT_EQ(main->document().BinDataLen, 8 * 48 * 1024);
-    EXPECT_EQ(main->document().Cells, cells);
+    expectRomKept("cut.bit");
+    EXPECT_EQ(main->BitsPerRowEdit->text(), "512");
+    EXPECT_EQ(main->document().ReverseOutputs(), 0);
+    dialogs.fileAnswers.push_back(path("saved.bin"));
+    main->SaveBinButtonClick();
+    EXPECT_EQ(readFile(path("saved.bin")), std::string(exported.begin(), exported.end()));
 }

@@ -81,6 +81,20 @@ protected:
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
+    /// A copy of the main window's cells as they are now.
+    std::vector<uint8_t> cellsNow() const {
+        const std::span<const uint8_t> cells = main->document().Cells();
+        return {cells.begin(), cells.end()};
+    }
+
+    /// Makes `folder` the working folder as the user does: by choosing a file there in the open
+    /// dialog (one that does not exist, so the open fails and changes nothing else).
+    void chooseFolder(const std::string& folder) {
+        dialogs.fileAnswers.push_back(folder + "no-such-file.bin");
+        main->OpenBinFileButtonClick();
+        dialogs.boxes.clear();
+    }
+
     void writeFile(const std::string& name, const std::string& content) const {
         std::ofstream(path(name), std::ios::binary) << content;
     }

@@ -16,16 +16,12 @@ using zandrel::testing::MainFormTest;
 namespace {
 
 /// The bytes a fresh document with the same cells and options exports.
-std::vector<uint8_t> fullExport(const Document& doc, const LayoutTexts& edits) {
+std::vector<uint8_t> fullExport(const Document& doc, const Layout& layout) {
     Document fresh;
-    fresh.Cells = doc.Cells;
-    fresh.BinDataLen = doc.BinDataLen;
-    fresh.ReverseOutputs = doc.ReverseOutputs;
-    fresh.ReverseWithinOutCol = doc.ReverseWithinOutCol;
-    fresh.EndianMode = doc.EndianMode;
-    fresh.OutputBitOrder = doc.OutputBitOrder;
-    fresh.ExportBin(edits);
-    return fresh.ExportData;
+    DocumentEdit same = ReplaceEdit{{doc.Cells().begin(), doc.Cells().end()}, doc.options()};
+    fresh.apply(same);
+    fresh.ExportBin(layout);
+    return fresh.ExportData();
 }
 
 QImage shownOnScreen(QWidget* viewport) {
@@ -65,7 +61,8 @@ TEST_F(MainFormTest, IncrementalRefreshEqualsAFullRebuild) {
     main->BitSizeYEdit->setText("5");
     enterIn(main->BitSizeXEdit);
     main->Byteviewhex1Click();
-    Document& doc = main->document();
+    const Document& doc = main->document();
+    BitView* view = main->BitImageEnView;
     QWidget* viewport = main->BitImageEnView->viewport();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     QTest::qWait(20);
@@ -75,9 +72,10 @@ TEST_F(MainFormTest, IncrementalRefreshEqualsAFullRebuild) {
         if (choice < 12) {
             // A press or a drag move over a random point of the picture.
             main->ActionRadioGroup->setItemIndex(static_cast<int>(random() % 4));
-            const QPoint p = clientOf(static_cast<int>(random() % static_cast<unsigned>(doc.ImageWidth)),
-                                      static_cast<int>(random() % static_cast<unsigned>(doc.ImageHeight)));
-            if (doc.DragMode != 0 && random() % 3 != 0) {
+            const QPoint p =
+                clientOf(static_cast<int>(random() % static_cast<unsigned>(view->pictureWidth())),
+                         static_cast<int>(random() % static_cast<unsigned>(view->pictureHeight())));
+            if (main->DragMode() != 0 && random() % 3 != 0) {
                 main->BitImageEnViewMouseMove(p.x(), p.y());
             } else {
                 main->BitImageEnViewMouseDown(static_cast<int>(random() % 3), p.x(), p.y());
@@ -101,7 +99,9 @@ TEST_F(MainFormTest, IncrementalRefreshEqualsAFullRebuild) {
             main->BitsPerRowEdit->setText(rows[random() % 4]);
             enterIn(main->BitsPerRowEdit);
         } else if (choice == 18) {
-            doc.ReverseOutputs = !doc.ReverseOutputs;
+            ExportOptions options = doc.options();
+            options.ReverseOutputs = !options.ReverseOutputs;
+            main->setExportOptions(options);
             main->RefreshExport();
         } else {
             main->BitImageEnView->setZoom(main->BitImageEnView->ZoomX() * (random() % 2 ? 1.25 : 0.8),
@@ -109,11 +109,11 @@ TEST_F(MainFormTest, IncrementalRefreshEqualsAFullRebuild) {
         }
         ASSERT_TRUE(dialogs.boxes.empty()) << "step " << step << ": " << dialogs.boxes.back().text;
 
-        const std::vector<uint8_t> expected = fullExport(doc, main->layoutTexts());
-        ASSERT_EQ(doc.ExportData, expected) << "step " << step;
-        ASSERT_EQ(hexForm->ByteCopyLen(), doc.ExportLen) << "step " << step;
-        for (int32_t line = 0; line < DumpLineCount(doc.ExportLen); ++line)
-            ASSERT_EQ(hexForm->HexMemo->lineText(line), DumpLine(expected.data(), doc.ExportLen, line))
+        const std::vector<uint8_t> expected = fullExport(doc, main->readLayout());
+        ASSERT_EQ(doc.ExportData(), expected) << "step " << step;
+        ASSERT_EQ(hexForm->ByteCopyLen(), doc.ExportLen()) << "step " << step;
+        for (int32_t line = 0; line < DumpLineCount(doc.ExportLen()); ++line)
+            ASSERT_EQ(hexForm->HexMemo->lineText(line), DumpLine(expected.data(), doc.ExportLen(), line))
                 << "step " << step << " line " << line;
         // What the screen shows after the partial repaints, then a repaint of everything.
         const QImage shown = shownOnScreen(viewport);

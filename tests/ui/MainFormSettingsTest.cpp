@@ -17,7 +17,7 @@ std::string identity(int outputs) {
 TEST_F(MainFormTest, FirstRunWritesAllFifteenKeysInOrder) {
     start();
     main->move(0, 0);
-    main->document().WorkingDir = "/roms/";
+    chooseFolder("/roms/");
     closeWindows();
     EXPECT_EQ(readFile(settingsPath),
               "[ZandrelForm]\nTop=0\nLeft=0\nWidth=1260\nHeight=368\nBitSizeX=4\nBitSizeY=4\nBitGap=2\n"
@@ -37,14 +37,14 @@ TEST_F(MainFormTest, SettingsAreReadByTheirRules) {
     EXPECT_EQ(main->BitGapEdit->text(), "-1");
     EXPECT_EQ(main->width(), 900 - 16);
     const Document& doc = main->document();
-    EXPECT_EQ(doc.WorkingDir, "/data/roms/");
-    EXPECT_EQ(doc.ROMLayout, 1);
-    EXPECT_EQ(doc.ReverseOutputs, 1);
-    EXPECT_EQ(doc.ReverseWithinOutCol, 0);
-    EXPECT_EQ(doc.OutputBitOrder[0], 7);
-    EXPECT_EQ(doc.OutputBitOrder[7], 0);
-    EXPECT_EQ(doc.OutputBitOrder[8], 8);
-    EXPECT_EQ(doc.EndianMode, 1) << "no file holds the endianness";
+    EXPECT_EQ(main->WorkingDir(), "/data/roms/");
+    EXPECT_EQ(doc.ROMLayout(), 1);
+    EXPECT_EQ(doc.ReverseOutputs(), 1);
+    EXPECT_EQ(doc.ReverseWithinOutCol(), 0);
+    EXPECT_EQ(doc.OutputBitOrder()[0], 7);
+    EXPECT_EQ(doc.OutputBitOrder()[7], 0);
+    EXPECT_EQ(doc.OutputBitOrder()[8], 8);
+    EXPECT_EQ(doc.EndianMode(), 1) << "no file holds the endianness";
 }
 
 TEST_F(MainFormTest, LaterRunsUpdateTheFileInPlace) {
@@ -62,15 +62,32 @@ TEST_F(MainFormTest, LaterRunsUpdateTheFileInPlace) {
     EXPECT_NE(text.find("BitSizeX=4\n"), std::string::npos) << "an unreadable edit saves its fallback";
 }
 
-TEST_F(MainFormTest, AnUnreadableLayoutStillSavesEverySetting) {
+TEST_F(MainFormTest, ALayoutThatCannotBeShownIsNotSavedAndTheNextStartOpens) {
     start();
-    main->document().WorkingDir = "/kept/";
-    main->BitsPerOutputEdit->setText("0");
+    chooseFolder("/kept/");
+    main->BitsPerRowEdit->setText("64");
+    enterIn(main->BitsPerRowEdit);  // the last layout that worked: 64 bits in 2 outputs
+    main->BitsPerRowEdit->setText("128");
+    main->BitsPerOutputEdit->setText("0");  // typed, no Enter
     closeWindows();
     const std::string text = readFile(settingsPath);
-    EXPECT_NE(text.find("BitsPerOutput=0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("BitsPerRow=64\nBitsPerOutput=32\n"), std::string::npos) << text;
     EXPECT_NE(text.find("WorkingDir=/kept/\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("OutputBitOrder=" + identity(32) + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("OutputBitOrder=0 1\n"), std::string::npos) << text;
+
+    // The next start opens with that layout, and an exit writes the same file again.
+    start();
+    EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text;
+    EXPECT_EQ(main->BitsPerOutputEdit->text(), "32");
+    closeWindows();
+    EXPECT_EQ(readFile(settingsPath), text);
+}
+
+TEST_F(MainFormTest, AFailedStartLeavesTheSettingsFileAsItWas) {
+    const std::string settings = "[ZandrelForm]\nBitsPerOutput=0\n[Export]\nOutputBitOrder=3 2 1 0\n";
+    writeFile("zandrel.ini", settings);
+    EXPECT_THROW(start(), DivisionByZero);
+    EXPECT_EQ(readFile(settingsPath), settings);
 }
 
 TEST_F(MainFormTest, AStartUpLayoutThatDividesByZeroIsAStartUpError) {

@@ -30,9 +30,9 @@ TEST_F(MainFormTest, StartsWithTheFormsTextsAndAnEmptyGrid) {
     EXPECT_EQ(main->BitsPerOutputEdit->text(), "32");
     EXPECT_EQ(main->ActionRadioGroup->ItemIndex(), -1);
     const Document& doc = main->document();
-    EXPECT_EQ(doc.OutputsPerRow, 32);
-    EXPECT_EQ(doc.ImageWidth, 6277);
-    EXPECT_EQ(doc.ImageHeight, 9);
+    EXPECT_EQ(doc.OutputsPerRow(), 32);
+    EXPECT_EQ(main->BitImageEnView->pictureWidth(), 6277);
+    EXPECT_EQ(main->BitImageEnView->pictureHeight(), 9);
     EXPECT_EQ(hexForm->ByteCopyLen(), 0);
     EXPECT_TRUE(dialogs.boxes.empty());
 }
@@ -42,24 +42,24 @@ TEST_F(MainFormTest, EnterInALayoutEditRefreshesAndIsSwallowed) {
     writeFile("rom.bin", std::string(1024, '\x55'));
     open("rom.bin");
     main->BitsPerRowEdit->setText("100");
-    EXPECT_EQ(main->document().BitsPerRow, 1024) << "typing alone changes nothing";
+    EXPECT_EQ(main->document().BitsPerRow(), 1024) << "typing alone changes nothing";
     enterIn(main->BitsPerRowEdit);
     EXPECT_EQ(main->BitsPerRowEdit->text(), "100");
-    EXPECT_EQ(main->document().BitsPerRow, 100);
-    EXPECT_EQ(main->document().ImageWidth, 621);
+    EXPECT_EQ(main->document().BitsPerRow(), 100);
+    EXPECT_EQ(main->BitImageEnView->pictureWidth(), 621);
 }
 
 TEST_F(MainFormTest, AZeroDivisorIsShownByTheGeneralErrorReportAndTheWindowGoesOn) {
     start();
     writeFile("rom.bin", std::string(16, '\x0F'));
     open("rom.bin");
-    const int32_t width = main->document().ImageWidth;
+    const int32_t width = main->BitImageEnView->pictureWidth();
     main->BitsPerOutputEdit->setText("0");
     enterIn(main->BitsPerOutputEdit);
     ASSERT_EQ(dialogs.count("error"), 1u);
     EXPECT_EQ(dialogs.boxes.back().text, "Division by zero.");
     EXPECT_EQ(dialogs.boxes.back().caption, kApplicationTitle);
-    EXPECT_EQ(main->document().ImageWidth, width);
+    EXPECT_EQ(main->BitImageEnView->pictureWidth(), width);
     main->BitsPerOutputEdit->setText("32");
     enterIn(main->BitsPerOutputEdit);
     EXPECT_EQ(dialogs.count("error"), 1u);
@@ -82,12 +82,12 @@ TEST_F(MainFormTest, TheOpenCommandChoosesTheLoaderByTheLastFourCharacters) {
         writeFile(c.name, c.content);
         main->BitsPerRowEdit->setText("1024");
         open(c.name);
-        EXPECT_EQ(main->document().BinDataLen, c.bits) << c.name;
+        EXPECT_EQ(main->document().BinDataLen(), c.bits) << c.name;
         EXPECT_EQ(main->BitsPerRowEdit->text().toStdString(), c.bitsPerRow) << c.name;
         EXPECT_EQ(main->windowTitle().toStdString(), "Zandrel: " + path(c.name));
-        EXPECT_EQ(main->document().ShownBitCount, c.bits) << "the refresh followed";
+        EXPECT_EQ(main->document().ShownBitCount(), c.bits) << "the refresh followed";
     }
-    EXPECT_EQ(main->document().WorkingDir, dir.string() + "/");
+    EXPECT_EQ(main->WorkingDir(), dir.string() + "/");
     EXPECT_EQ(dialogs.fileDialogs.back().start.InitialDir, dir.string() + "/");
 }
 
@@ -99,7 +99,7 @@ TEST_F(MainFormTest, ACancelledOrFailedOpenKeepsTheCells) {
     dialogs.fileAnswers.push_back(std::nullopt);
     main->OpenBinFileButtonClick();
     open("missing.bin");
-    EXPECT_EQ(main->document().BinDataLen, 16);
+    EXPECT_EQ(main->document().BinDataLen(), 16);
     EXPECT_EQ(main->windowTitle().toStdString(), caption);
     ASSERT_EQ(dialogs.count("message"), 1u);
     EXPECT_EQ(dialogs.boxes.back().text, "Unable to open input binary file. Aborting.");
@@ -137,36 +137,36 @@ TEST_F(MainFormTest, PressDragAndReleaseActOnTheCellsUnderThePointer) {
 
     QPoint p = clientOf(7, 7);
     main->BitImageEnViewMouseDown(0, p.x(), p.y());
-    EXPECT_EQ(doc.Cells[0], 0) << "no action chosen";
-    EXPECT_EQ(doc.DragMode, 0);
+    EXPECT_EQ(doc.Cells()[0], 0) << "no action chosen";
+    EXPECT_EQ(main->DragMode(), 0);
 
     main->ActionRadioGroup->setItemIndex(0);  // Select Bit
     main->BitImageEnViewMouseDown(0, p.x(), p.y());
-    EXPECT_EQ(doc.Cells[0], CELL_SELECTED);
-    EXPECT_EQ(doc.DragMode, 1);
+    EXPECT_EQ(doc.Cells()[0], CELL_SELECTED);
+    EXPECT_EQ(main->DragMode(), 1);
     p = clientOf(13, 7);
     main->BitImageEnViewMouseMove(p.x(), p.y());
-    EXPECT_EQ(doc.Cells[1], CELL_SELECTED) << "the drag goes on selecting";
+    EXPECT_EQ(doc.Cells()[1], CELL_SELECTED) << "the drag goes on selecting";
     main->BitImageEnViewMouseUp(0, p.x(), p.y());
-    EXPECT_EQ(doc.DragMode, 0);
+    EXPECT_EQ(main->DragMode(), 0);
 
     p = clientOf(10, 7);  // between cells 0 and 1
     main->BitImageEnViewMouseDown(0, p.x(), p.y());
-    EXPECT_EQ(doc.DragMode, 0);
+    EXPECT_EQ(main->DragMode(), 0);
     main->ActionRadioGroup->setItemIndex(1);  // Select Row
     main->BitImageEnViewMouseDown(0, p.x(), p.y());
-    for (int i = 0; i < 1024; ++i) ASSERT_EQ(doc.Cells[static_cast<size_t>(i)], CELL_SELECTED) << i;
-    EXPECT_EQ(doc.Cells[1024], 0);
+    for (int i = 0; i < 1024; ++i) ASSERT_EQ(doc.Cells()[static_cast<size_t>(i)], CELL_SELECTED) << i;
+    EXPECT_EQ(doc.Cells()[1024], 0);
 
     main->ActionRadioGroup->setItemIndex(3);  // Set Bit
     p = clientOf(7, 7);
     main->BitImageEnViewMouseDown(2, p.x(), p.y());
-    EXPECT_EQ(doc.DragMode, 3) << "the middle button hits and changes nothing";
-    EXPECT_EQ(doc.Cells[0], CELL_SELECTED);
+    EXPECT_EQ(main->DragMode(), 3) << "the middle button hits and changes nothing";
+    EXPECT_EQ(doc.Cells()[0], CELL_SELECTED);
     main->BitImageEnViewMouseDown(0, p.x(), p.y());
-    EXPECT_EQ(doc.Cells[0], CELL_SELECTED | CELL_VALUE);
+    EXPECT_EQ(doc.Cells()[0], CELL_SELECTED | CELL_VALUE);
     main->BitImageEnViewMouseDown(1, p.x(), p.y());
-    EXPECT_EQ(doc.Cells[0], CELL_SELECTED);
+    EXPECT_EQ(doc.Cells()[0], CELL_SELECTED);
 }
 
 TEST_F(MainFormTest, HitsAtTwiceTheZoom) {
@@ -178,9 +178,9 @@ TEST_F(MainFormTest, HitsAtTwiceTheZoom) {
     BitView* view = main->BitImageEnView;
     const int y = 14 + view->ImageOriginY() - view->ViewY();
     main->BitImageEnViewMouseDown(0, 19 + view->ImageOriginX() - view->ViewX(), y);
-    EXPECT_EQ(main->document().DragMode, 0) << "px 19 misses cell 0";
+    EXPECT_EQ(main->DragMode(), 0) << "px 19 misses cell 0";
     main->BitImageEnViewMouseDown(0, 18 + view->ImageOriginX() - view->ViewX(), y);
-    EXPECT_EQ(main->document().Cells[0], CELL_VALUE);
+    EXPECT_EQ(main->document().Cells()[0], CELL_VALUE);
 }
 
 TEST_F(MainFormTest, MouseEventsOfTheViewReachTheHandlers) {
@@ -191,10 +191,10 @@ TEST_F(MainFormTest, MouseEventsOfTheViewReachTheHandlers) {
     const QPoint p = clientOf(7, 7);
     QWidget* viewport = main->BitImageEnView->viewport();
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, p);
-    EXPECT_EQ(main->document().Cells[0], CELL_VALUE);
-    EXPECT_EQ(main->document().DragMode, 1);
+    EXPECT_EQ(main->document().Cells()[0], CELL_VALUE);
+    EXPECT_EQ(main->DragMode(), 1);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, p);
-    EXPECT_EQ(main->document().DragMode, 0);
+    EXPECT_EQ(main->DragMode(), 0);
     EXPECT_EQ(main->BitNumberLabel->text(), "") << "no move yet";
 }
 
@@ -207,21 +207,21 @@ TEST_F(MainFormTest, SelectionCommandsChangeTheCellsAndTheByteViewFollows) {
     EXPECT_TRUE(hexForm->isVisible());
 
     main->SelAllButton->click();
-    EXPECT_EQ(main->document().Cells[8191], CELL_SELECTED);
-    EXPECT_EQ(hexForm->HexMemo->lineText(0), DumpLine(main->document().ExportData.data(), 1024, 0));
+    EXPECT_EQ(main->document().Cells()[8191], CELL_SELECTED);
+    EXPECT_EQ(hexForm->HexMemo->lineText(0), DumpLine(main->document().ExportData().data(), 1024, 0));
     main->InvertSelButton->click();
-    EXPECT_EQ(main->document().Cells[5], CELL_SELECTED | CELL_VALUE);
+    EXPECT_EQ(main->document().Cells()[5], CELL_SELECTED | CELL_VALUE);
     EXPECT_EQ(hexForm->ByteCopy()[0], 0xFF) << "the byte view follows the inverted bits";
     main->ClearSelButton->click();
-    EXPECT_EQ(main->document().Cells[5], CELL_VALUE);
+    EXPECT_EQ(main->document().Cells()[5], CELL_VALUE);
 
     dialogs.modalAnswers.push_back([](QDialog& window) {
         static_cast<TSelPatForm&>(window).PatEdit->setText("8");
         return TSelPatForm::kModalResultOK;
     });
     main->Selectpattern1->trigger();
-    EXPECT_EQ(main->document().Cells[4], CELL_SELECTED | CELL_VALUE);
-    EXPECT_EQ(main->document().Cells[5], CELL_VALUE);
+    EXPECT_EQ(main->document().Cells()[4], CELL_SELECTED | CELL_VALUE);
+    EXPECT_EQ(main->document().Cells()[5], CELL_VALUE);
     dialogs.modalAnswers.push_back([](QDialog& window) {
         static_cast<TSelPatForm&>(window).PatEdit->setText("xyz");
         return TSelPatForm::kModalResultOK;
@@ -245,14 +245,14 @@ TEST_F(MainFormTest, SaveBinWritesTheExportAndKeepsTheFolder) {
     dialogs.fileAnswers.push_back(path("out"));
     main->SaveBinButtonClick();
     EXPECT_EQ(readFile(path("out.bin")),
-              std::string(main->document().ExportData.begin(), main->document().ExportData.end()));
+              std::string(main->document().ExportData().begin(), main->document().ExportData().end()));
     EXPECT_EQ(dialogs.fileDialogs.back().settings.DefaultExt, ".bin");
     EXPECT_TRUE(dialogs.fileDialogs.back().settings.OverwritePrompt);
 
     dialogs.fileAnswers.push_back(path("no-such-folder/out.bin"));
     main->SaveBinButtonClick();
     EXPECT_EQ(dialogs.boxes.back().text, "Unable to open .bin file to write!");
-    EXPECT_EQ(main->document().WorkingDir, path("no-such-folder/"));
+    EXPECT_EQ(main->WorkingDir(), path("no-such-folder/"));
 
     // A folder of the chosen name cannot be opened as a file either, and stays a folder.
     std::filesystem::create_directory(path("taken.bin"));
@@ -275,8 +275,8 @@ TEST_F(MainFormTest, SaveProjectAndReopenIt) {
     writeFile("other.bin", std::string(4, '\0'));
     open("other.bin");
     open("work.bit");
-    EXPECT_EQ(main->document().BinDataLen, 16);
-    EXPECT_EQ(main->document().Cells[1], CELL_VALUE | CELL_SELECTED);
+    EXPECT_EQ(main->document().BinDataLen(), 16);
+    EXPECT_EQ(main->document().Cells()[1], CELL_VALUE | CELL_SELECTED);
     EXPECT_EQ(main->BitsPerOutputEdit->text(), "4");
 }
 
@@ -306,4 +306,36 @@ TEST_F(MainFormTest, ExportOptionsWindowOpensFromEveryBinding) {
     main->Exportoptions1->trigger();
     EXPECT_TRUE(exportForm->isVisible());
     EXPECT_TRUE(dialogs.fileDialogs.empty());
+}
+
+TEST_F(MainFormTest, TheByteViewShowsTheExportThatSaveBinRan) {
+    start();
+    std::string bits;
+    for (int i = 0; i < 256; ++i) {
+        bits += (i * 7 % 5 == 0 || i % 11 == 3) ? '1' : '0';
+        if (i % 32 == 31) bits += '\n';
+    }
+    writeFile("rom.txt", bits);
+    open("rom.txt");
+    main->BitsPerOutputEdit->setText("8");
+    enterIn(main->BitsPerOutputEdit);
+    main->Byteviewhex1Click();
+    const std::vector<uint8_t> before(hexForm->ByteCopy(), hexForm->ByteCopy() + hexForm->ByteCopyLen());
+
+    // A new row length typed without Enter: "Save .bin" exports with it, and the byte view shows
+    // those bytes, before and after Enter redraws the picture.
+    main->BitsPerRowEdit->setText("64");
+    dialogs.fileAnswers.push_back(path("out.bin"));
+    main->SaveBinButtonClick();
+    const std::string saved = readFile(path("out.bin"));
+    auto shown = [this] {
+        return std::string(reinterpret_cast<const char*>(hexForm->ByteCopy()),
+                           static_cast<size_t>(hexForm->ByteCopyLen()));
+    };
+    EXPECT_NE(saved, std::string(before.begin(), before.end()));
+    EXPECT_EQ(shown(), saved);
+    enterIn(main->BitsPerRowEdit);
+    EXPECT_EQ(shown(), saved);
+    EXPECT_EQ(hexForm->HexMemo->lineText(0), DumpLine(reinterpret_cast<const uint8_t*>(saved.data()),
+                                                      static_cast<int32_t>(saved.size()), 0));
 }
