@@ -63,7 +63,7 @@ DumpView::DumpView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setCursor(Qt::IBeamCursor);
 
     setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     updateScrollRange();
@@ -204,12 +204,28 @@ int32_t DumpView::visibleLineCount() const {
 
 int32_t DumpView::firstVisibleLine() const { return verticalScrollBar()->value(); }
 
+int DumpView::horizontalOffset() const { return horizontalScrollBar()->value(); }
+
+int DumpView::contentWidth() const {
+    // Only the last line can be shorter than a full one, and it is the widest when it is alone.
+    const int32_t widest = lineCount_ > 1 ? fullLineLength() : lineLength(0);
+    // The right margin as the left one: the caret after a line's last character stays in sight.
+    return kLeftMargin + widest * charWidth() + kLeftMargin;
+}
+
 void DumpView::updateScrollRange() {
     const int32_t visible = visibleLineCount();
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, std::max(0, lineCount_ - visible));
     bar->setPageStep(visible);
     bar->setSingleStep(1);
+    // The horizontal bar shows only with a range, so only when a line is wider than the view.
+    // It changes the viewport's height alone, so setting it here cannot change this width.
+    const int viewWidth = viewport()->width();
+    QScrollBar* across = horizontalScrollBar();
+    across->setRange(0, std::max(0, contentWidth() - viewWidth));
+    across->setPageStep(std::max(1, viewWidth));
+    across->setSingleStep(charWidth());
 }
 
 void DumpView::scrollCaretIntoView() {
@@ -221,15 +237,17 @@ void DumpView::scrollCaretIntoView() {
     } else if (line >= first + visible) {
         verticalScrollBar()->setValue(line - visible + 1);
     }
+    // Across, the view moves only when the caret is out of sight, so a click never shifts the
+    // text under the mouse. It goes back to the line's start when that shows the caret, or else
+    // a quarter of the view beyond the caret, so that the caret's next steps need no scroll.
     const int caretX = kLeftMargin + columnOf(caret_) * charWidth();
     const int viewWidth = viewport()->width();
-    int offset = horizontalOffset_;
-    if (caretX < offset) offset = std::max(0, caretX - viewWidth / 4);
-    if (caretX + charWidth() > offset + viewWidth) offset = caretX + charWidth() - viewWidth + viewWidth / 4;
-    if (caretX < viewWidth - charWidth()) offset = 0;  // the line's start in sight when it can be
-    if (offset != horizontalOffset_) {
-        horizontalOffset_ = std::max(0, offset);
-        viewport()->update();
+    const int offset = horizontalOffset();
+    QScrollBar* across = horizontalScrollBar();
+    if (caretX < offset) {
+        across->setValue(caretX + charWidth() <= viewWidth ? 0 : caretX - viewWidth / 4);
+    } else if (caretX + charWidth() > offset + viewWidth) {
+        across->setValue(caretX + charWidth() - viewWidth + viewWidth / 4);
     }
 }
 
@@ -272,7 +290,7 @@ void DumpView::paintLine(QPainter& painter, int32_t line, int y, std::string& bu
     const int32_t selFirst = static_cast<int32_t>(std::clamp<int64_t>(selStart - from, 0, size + 1));
     const int32_t selLast = static_cast<int32_t>(std::clamp<int64_t>(selEnd - from, 0, size + 1));
     const int baseline = y + painter.fontMetrics().ascent();
-    const int left = kLeftMargin - horizontalOffset_;
+    const int left = kLeftMargin - horizontalOffset();
     auto drawPiece = [&](int32_t begin, int32_t end, const QColor& colour) {
         if (end <= begin) return;
         painter.setPen(colour);
@@ -296,7 +314,7 @@ int64_t DumpView::positionAt(const QPoint& point) const {
     const int32_t row = (point.y() - kTopMargin) < 0 ? -1 : (point.y() - kTopMargin) / lineHeight();
     const int32_t line =
         std::clamp<int64_t>(static_cast<int64_t>(firstVisibleLine()) + row, 0, lineCount_ - 1);
-    const int x = point.x() + horizontalOffset_ - kLeftMargin;
+    const int x = point.x() + horizontalOffset() - kLeftMargin;
     const int32_t column = x <= 0 ? 0 : (x + charWidth() / 2) / charWidth();
     return positionOf(line, column);
 }
@@ -304,7 +322,7 @@ int64_t DumpView::positionAt(const QPoint& point) const {
 QRect DumpView::positionRect(int64_t position) const {
     position = std::clamp<int64_t>(position, 0, textLength());
     const int32_t row = lineOfPosition(position) - firstVisibleLine();
-    return QRect(kLeftMargin + columnOf(position) * charWidth() - horizontalOffset_,
+    return QRect(kLeftMargin + columnOf(position) * charWidth() - horizontalOffset(),
                  kTopMargin + row * lineHeight(), charWidth(), lineHeight());
 }
 

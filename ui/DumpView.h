@@ -16,7 +16,8 @@ namespace zandrel {
 /// the last line; character positions count in that text, so the "\n" between two lines is one
 /// character, as a rich edit counts its line breaks. Nothing of the text is kept: each visible
 /// line is formatted when it is painted, and a position maps to its line by arithmetic, so
-/// setBytes and painting cost the same for 64 bytes and for megabytes.
+/// setBytes and painting cost the same for 64 bytes and for megabytes. A line wider than the view
+/// scrolls across with a horizontal bar, shown only then.
 ///
 /// The selection is a range of characters between an anchor and the caret. The user sets it
 /// with the mouse (press, drag, shift+press, double-click on a word) and the keyboard (arrows,
@@ -101,6 +102,10 @@ private:
     int charWidth() const { return charWidth_; }
     int lineHeight() const { return lineHeight_; }
     int32_t fullLineLength() const { return width_ + 67; }
+    /// Pixels from the left edge to the right edge of the widest line, margins included.
+    int contentWidth() const;
+    /// Pixels scrolled to the right: the horizontal bar's value.
+    int horizontalOffset() const;
     void updateScrollRange();
     void moveCaret(int64_t position, bool extend);
     int64_t positionOf(int32_t line, int32_t column) const;
@@ -116,7 +121,6 @@ private:
     int64_t anchor_ = 0;
     int64_t caret_ = 0;
     int32_t preferredColumn_ = -1;  // kept while moving up and down
-    int horizontalOffset_ = 0;      // pixels scrolled to the right (no horizontal bar)
     bool selecting_ = false;
 
     int charWidth_ = 8;

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
 #include <string>
@@ -87,7 +88,7 @@ TEST_F(HexFormTest, WindowAndMenuAsTheFormGivesThem) {
     EXPECT_EQ(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('W'));  // monospaced
     EXPECT_EQ(memo.palette().color(QPalette::Base), QColor(Qt::black));
     EXPECT_EQ(memo.palette().color(QPalette::Text), QColor(0xC0, 0xC0, 0xC0));
-    EXPECT_EQ(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
 
 TEST_F(HexFormTest, ShowsTheDumpOfEverySize) {
@@ -370,6 +371,72 @@ TEST_F(HexFormTest, MouseSelectsByPressDragAndShiftPress) {
 
     QTest::mouseDClick(surface, Qt::LeftButton, {}, pointOf(1, 7));  // inside "10", line 1's first byte
     EXPECT_EQ(memo.selectedText(), "10");
+}
+
+TEST_F(HexFormTest, LinesWiderThanTheViewScrollAcrossToTheirLastCharacter) {
+    showWindow();
+    QScrollBar* across = memo.horizontalScrollBar();
+    QWidget* surface = memo.viewport();
+    const int charWidth = memo.positionRect(0).width();
+    const int lineStartX = memo.positionRect(0).left();
+    auto lastCharacter = [&] { return memo.lineStart(1) + memo.lineLength(1) - 1; };
+    // How far the last character's cell reaches past the view's right edge when not scrolled.
+    auto overflow = [&] {
+        return memo.positionRect(lastCharacter()).right() + 1 + across->value() - surface->width();
+    };
+    // The scroll area shows or hides its bar in a queued call after the range changes.
+    auto showSettled = [&](const std::vector<uint8_t>& bytes) {
+        show(bytes);
+        QCoreApplication::processEvents();
+    };
+
+    // At the window's own size the bar shows exactly when a line does not fit, and its end
+    // brings the last character column into view. 64 KiB need five-digit offsets, a column more.
+    for (const size_t length : {size_t{64}, size_t{0x10000}}) {
+        SCOPED_TRACE(length);
+        showSettled(counting(length, 0x20));
+        EXPECT_EQ(across->isVisible(), overflow() > 0);
+        across->setValue(across->maximum());
+        EXPECT_LT(memo.positionRect(lastCharacter()).right(), surface->width());
+    }
+
+    // A window two characters narrower than the 64 KiB lines, whatever the font's width.
+    across->setValue(0);
+    const int wanted = surface->width() - std::max(0, -overflow()) - 2 * charWidth;
+    form.resize(form.width() - (surface->width() - wanted), form.height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return surface->width() == wanted; }));
+    ASSERT_TRUE(across->isVisible());
+    const QImage unscrolled = surface->grab().toImage();
+
+    across->setValue(across->maximum());
+    const int shift = across->value();
+    const QRect cell = memo.positionRect(lastCharacter());
+    EXPECT_LT(cell.right(), surface->width());
+    EXPECT_GE(cell.right(), surface->width() - charWidth);  // and no further
+
+    // The text is painted shifted by exactly the scroll value (below line 0, where the caret is).
+    const QImage scrolled = surface->grab().toImage();
+    const int top = memo.positionRect(memo.lineStart(1)).top();
+    int differing = 0;
+    for (int y = top; y < scrolled.height(); ++y)
+        for (int x = 0; x + shift < unscrolled.width(); ++x)
+            differing += scrolled.pixel(x, y) != unscrolled.pixel(x + shift, y);
+    EXPECT_EQ(differing, 0);
+
+    // A click hits the character drawn under the mouse.
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(cell.left() + 1, cell.center().y()));
+    EXPECT_EQ(memo.caret(), lastCharacter());
+
+    // Keys bring the caret into sight across: Home back to the line's start, End to its end.
+    QTest::keyClick(&memo, Qt::Key_Home);
+    EXPECT_EQ(across->value(), 0);
+    QTest::keyClick(&memo, Qt::Key_End);
+    EXPECT_EQ(memo.caret(), lastCharacter() + 1);
+    EXPECT_LT(memo.positionRect(memo.caret()).left(), surface->width());
+
+    showSettled({});
+    EXPECT_FALSE(across->isVisible());
+    EXPECT_EQ(memo.positionRect(0).left(), lineStartX);
 }
 
 TEST_F(HexFormTest, PaintsWithoutTouchingLinesOutOfSight) {
