@@ -46,11 +46,9 @@ int usableWidth(int width, int32_t length) {
     return std::clamp(width, needed, 32);
 }
 
-/// Characters of line `line`: offset, bytes, padding, separator and characters.
+/// Characters of line `line`.
 size_t lineLength(int32_t length, int32_t line, int width) {
-    if (length == 0) return 2;
-    const int32_t bytes = std::min<int32_t>(kBytesPerLine, length - line * kBytesPerLine);
-    return static_cast<size_t>(width) + 1 + 3 * kBytesPerLine + 2 + static_cast<size_t>(bytes);
+    return static_cast<size_t>(DumpLineLength(width, length - line * kBytesPerLine));
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -233,7 +231,7 @@ void AppendDumpLines(std::string& out, const uint8_t* data, int32_t length, int3
         // the text is written once, with no zero fill before it.
         const int32_t fullEnd = std::min(endLine, length / kBytesPerLine);
         constexpr int32_t kLinesPerBatch = 64;
-        char batch[kLinesPerBatch * (32 + 1 + 3 * kBytesPerLine + 2 + kBytesPerLine + 1)];
+        char batch[kLinesPerBatch * (DumpLineLength(32) + 1)];
         while (firstLine < fullEnd) {
             const int32_t batchEnd = std::min(fullEnd, firstLine + kLinesPerBatch);
             const char* end = writeFullLines(batch, data, firstLine, batchEnd, width, lineEnd);

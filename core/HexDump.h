@@ -14,6 +14,15 @@ int DumpAddressWidth(int32_t length);
 /// Number of dump lines for `length` bytes: one per 16 bytes, and one line for 0 bytes.
 int32_t DumpLineCount(int32_t length);
 
+/// Characters of a dump line of `bytes` bytes (limited to 0 .. 16) with offsets of
+/// `addressWidth` digits, without a line end. The byte column is padded to 16 bytes, so a short
+/// line lacks only characters; the line of no bytes, the dump of nothing, is the separator alone.
+constexpr int32_t DumpLineLength(int addressWidth, int32_t bytes = 16) {
+    if (bytes <= 0) return 2;
+    if (bytes > 16) bytes = 16;
+    return addressWidth + 1 + 3 * 16 + 2 + bytes;  // "offset:", " XX" x 16, "  ", the characters
+}
+
 /// Appends dump line `line` of the `length` bytes at `data` to `out`, without a line end.
 /// A line outside 0 .. DumpLineCount(length) - 1 appends nothing; a `width` too small for
 /// the offsets is widened.

@@ -86,11 +86,11 @@ int64_t DumpView::lineStart(int32_t line) const {
     return static_cast<int64_t>(line) * (fullLineLength() + 1);
 }
 
+int32_t DumpView::fullLineLength() const { return DumpLineLength(width_); }
+
 int32_t DumpView::lineLength(int32_t line) const {
     if (line < lineCount_ - 1) return fullLineLength();
-    if (length_ == 0) return 2;  // the separator alone
-    const int32_t bytesInLastLine = length_ - (lineCount_ - 1) * kBytesPerLine;
-    return width_ + 1 + 3 * kBytesPerLine + 2 + bytesInLastLine;
+    return DumpLineLength(width_, length_ - (lineCount_ - 1) * kBytesPerLine);
 }
 
 int64_t DumpView::textLength() const { return lineStart(lineCount_ - 1) + lineLength(lineCount_ - 1); }

@@ -101,7 +101,7 @@ protected:
 private:
     int charWidth() const { return charWidth_; }
     int lineHeight() const { return lineHeight_; }
-    int32_t fullLineLength() const { return width_ + 67; }
+    int32_t fullLineLength() const;
     /// Pixels from the left edge to the right edge of the widest line, margins included.
     int contentWidth() const;
     /// Pixels scrolled to the right: the horizontal bar's value.

@@ -92,6 +92,22 @@ TEST(HexDumpTest, OffsetsTakeTheWidthOfTheCountNotOfTheLastOffset) {
     EXPECT_EQ(DumpLine(narrow.data(), 0xFFFF, 0xFFF).size(), 4u + 1 + 48 + 2 + 15);
 }
 
+TEST(HexDumpTest, LineLengthCountsOffsetPaddedBytesAndCharacters) {
+    struct Case {
+        int width;
+        int32_t bytes;
+        int32_t length;
+    };
+    // "0000:" + " XX" x 16 + "  " + 16 characters is 5 + 48 + 2 + 16; a short line keeps the
+    // padded byte column; no bytes at all leave the separator alone.
+    for (const Case& c : {Case{4, 16, 71}, Case{5, 16, 72}, Case{8, 16, 75}, Case{4, 1, 56}, Case{5, 15, 71},
+                          Case{4, 0, 2}, Case{4, 17, 71}, Case{4, -3, 2}}) {
+        EXPECT_EQ(DumpLineLength(c.width, c.bytes), c.length)
+            << c.width << " digits, " << c.bytes << " bytes";
+    }
+    EXPECT_EQ(DumpLineLength(6), 73);  // a full line unless told otherwise
+}
+
 TEST(HexDumpTest, LinesOutsideTheDumpAppendNothing) {
     const std::vector<uint8_t> bytes = counting(20);
     std::string out = "x";
