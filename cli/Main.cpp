@@ -8,17 +8,12 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/StderrFeedback.h"
+#include "core/ErrorText.h"
 #include "core/Errors.h"
 
 using namespace zandrel::cli;
 
 namespace {
-
-/// The error box's rule: a full stop after a message that ends in a letter, digit or the like.
-std::string withFullStop(std::string text) {
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text.push_back('.');
-    return text;
-}
 
 int runCommand(const CliOptions& options, StderrFeedback& feedback) {
     switch (options.command) {
@@ -48,11 +43,11 @@ int main(int argc, char** argv) {
         if (*failure.what() != '\0') reportToStderr(failure.caption(), failure.what());
         return failure.status();
     } catch (const zandrel::Error& error) {
-        reportToStderr("Error", withFullStop(error.what()));
+        reportToStderr("Error", zandrel::WithFullStop(error.what()));
     } catch (const std::bad_alloc&) {
         reportToStderr("Error", "Out of memory.");
     } catch (const std::exception& error) {
-        reportToStderr("Error", withFullStop(error.what()));
+        reportToStderr("Error", zandrel::WithFullStop(error.what()));
     }
     return kExitData;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/ErrorText.h"
+
 namespace zandrel {
 
 namespace {
@@ -24,14 +26,7 @@ void deliver(std::string_view message) {
 
 }  // namespace
 
-std::string ErrorReportText(std::string_view message) {
-    std::string text(message);
-    // Compared as unsigned 8-bit characters, so characters above 127 count as "after '.'".
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) {
-        text += '.';
-    }
-    return text;
-}
+std::string ErrorReportText(std::string_view message) { return WithFullStop(message); }
 
 ErrorReporter SetErrorReporter(ErrorReporter reporter) {
     return std::exchange(installedReporter(), std::move(reporter));

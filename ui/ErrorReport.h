@@ -10,9 +10,7 @@ namespace zandrel {
 /// The application's title: the caption of the error box and of the main window at start.
 inline constexpr const char* kApplicationTitle = "Zandrel: The ROM bit manipulation tool";
 
-/// The text of the error box: the message, with a full stop appended when it is not empty and
-/// its last character comes after "." in character order (a letter or digit gets one, "." "!"
-/// ")" do not).
+/// The text of the error box: the message with a full stop where one belongs (WithFullStop).
 std::string ErrorReportText(std::string_view message);
 
 /// Receives every error that escapes a command: its message, as raised.

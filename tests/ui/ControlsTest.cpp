@@ -18,18 +18,6 @@ using zandrel::testing::FakeDialogs;
 
 namespace {
 
-TEST(ErrorReportTest, FullStopRule) {
-    struct Case {
-        const char* message;
-        const char* shown;
-    };
-    for (const Case c : {Case{"Division by zero", "Division by zero."}, Case{"Error 42", "Error 42."},
-                         Case{"Done.", "Done."}, Case{"Stop!", "Stop!"}, Case{"(none)", "(none)"},
-                         Case{"", ""}, Case{"a-", "a-"}, Case{"path/", "path/."}, Case{"\xE9", "\xE9."}}) {
-        EXPECT_EQ(ErrorReportText(c.message), c.shown) << c.message;
-    }
-}
-
 TEST(ErrorReportTest, EscapedErrorsReachTheErrorBoxTitledWithTheApplication) {
     FakeDialogs dialogs;
     ErrorBoxInstalled installed(dialogs);
