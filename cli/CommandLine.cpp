@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cli/CliFailure.h"
+#include "core/Errors.h"
 #include "core/StrToInt.h"
 
 namespace zandrel::cli {
@@ -18,6 +19,7 @@ struct LayoutTextOptions {
 struct ParserState {
     CliOptions options;
     LayoutTextOptions layoutTexts;
+    std::string transforms;
     std::string inputFormat;
     std::string endian;
 };
@@ -29,6 +31,20 @@ const CLI::Validator& layoutNumber() {
                                   : "not a number: '" + text + "' (decimal, or hexadecimal after $, x or 0x)";
         },
         "N");
+    return validator;
+}
+
+const CLI::Validator& transformList() {
+    static const CLI::Validator validator(
+        [](std::string& text) {
+            try {
+                ParseGridTransforms(text);
+            } catch (const Error& error) {
+                return std::string(error.what());
+            }
+            return std::string();
+        },
+        "LIST");
     return validator;
 }
 
@@ -74,6 +90,13 @@ void addExportOptions(CLI::App& command, ParserState& state) {
     command.add_flag("--allow-invalid-order", state.options.allowInvalidOrder,
                      "Export even when the output bit order is not a permutation");
     command.add_flag("--invert", state.options.invert, "Flip every bit's value after loading");
+    command
+        .add_option("--transform", state.transforms,
+                    "Grid transforms after loading, left to right: rot90, rot180, rot270, flipx, flipy, "
+                    "transpose, antitranspose, msbfirst (e.g. msbfirst,rot90); --bits-per-row is the "
+                    "width before them")
+        ->check(transformList())
+        ->type_name("LIST");
 }
 
 CLI::App* addCommand(CLI::App& app, ParserState& state, const std::string& name,
@@ -106,6 +129,7 @@ void finishOptions(ParserState& state) {
         {"bin", FileKind::Binary}, {"txt", FileKind::BitText}, {"bit", FileKind::Project}};
     if (!state.inputFormat.empty()) options.inputFormat = formats.at(state.inputFormat);
     if (!state.endian.empty()) options.exportOptions.endianMode = state.endian == "big" ? 1 : 0;
+    options.transforms = ParseGridTransforms(state.transforms);  // already validated
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/GridTransform.h"
 #include "core/Layout.h"
 #include "core/Loaders.h"
 
@@ -33,6 +35,8 @@ struct CliOptions {
     ExportOverrides exportOptions;
     bool allowInvalidOrder = false;
     bool invert = false;
+    /// Grid transforms applied to the cells after loading and --invert, left to right.
+    std::vector<GridTransform> transforms;
 };
 
 /// The parsed options, or the exit status when parsing ended the run (help shown, usage error).

@@ -18,6 +18,12 @@ PreparedDocument prepareDocument(const CliOptions& options, StderrFeedback& feed
         ReplaceEdit{std::move(loaded.cells), WithExportOverrides(loaded.options, options.exportOptions)};
     prepared.doc.apply(replace);
     if (options.invert) InvertCellValues(prepared.doc);
+    for (const GridTransform transform : options.transforms) {
+        TransformedGrid grid = TransformGrid(prepared.doc.Cells(), prepared.layout.BitsPerRow, transform);
+        DocumentEdit transformed = ReplaceEdit{std::move(grid.cells), prepared.doc.options()};
+        prepared.doc.apply(transformed);
+        prepared.layout.BitsPerRow = grid.bitsPerRow;
+    }
     prepared.doc.ReadLayoutParams(prepared.layout);
     return prepared;
 }

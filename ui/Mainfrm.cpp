@@ -55,6 +55,30 @@ Edit* makeEdit(QWidget* parent, const char* name, const char* text, int left, in
     return edit;
 }
 
+/// A transform's menu item: its object name and caption.
+struct TransformCaption {
+    GridTransform transform;
+    const char* name;
+    const char* text;
+};
+
+const TransformCaption& TransformCaptionOf(GridTransform transform) {
+    static const TransformCaption kCaptions[] = {
+        {GridTransform::Identity, "Identity1", "&Identity"},
+        {GridTransform::Rot90, "Rotate90clockwise1", "Rotate 90 degrees &clockwise"},
+        {GridTransform::Rot180, "Rotate1801", "Rotate 1&80 degrees"},
+        {GridTransform::Rot270, "Rotate90counterclockwise1", "Rotate 90 degrees c&ounter-clockwise"},
+        {GridTransform::FlipX, "Mirrorlefttoright1", "Mirror &left to right"},
+        {GridTransform::FlipY, "Mirrortoptobottom1", "Mirror &top to bottom"},
+        {GridTransform::Transpose, "Transpose1", "T&ranspose"},
+        {GridTransform::AntiTranspose, "Antitranspose1", "&Anti-transpose"},
+        {GridTransform::MsbFirst, "MSBfirst1", "&MSB first (reverse each 8 bits)"},
+    };
+    for (const TransformCaption& caption : kCaptions)
+        if (caption.transform == transform) return caption;
+    return kCaptions[0];
+}
+
 QPushButton* makeButton(QWidget* parent, const char* name, const char* text, int left, int top) {
     auto* button = new QPushButton(QString::fromLatin1(text), parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -187,6 +211,16 @@ void TMainForm::buildMenu() {
     Bits1 = menuBar()->addMenu("&Bits");
     Bits1->setObjectName("Bits1");
     Invertselectedbits1 = item(Bits1, "Invertselectedbits1", "&Invert selected bits");
+    Transform1 = Bits1->addMenu("&Transform");
+    Transform1->setObjectName("Transform1");
+    for (const GridTransform transform : AllGridTransforms()) {
+        if (transform == GridTransform::Identity) continue;
+        const TransformCaption& caption = TransformCaptionOf(transform);
+        QAction* action = item(Transform1, caption.name, caption.text);
+        connect(action, &QAction::triggered, this,
+                [this, transform] { RunCommand([&] { TransformClick(transform); }); });
+        TransformItems.push_back(action);
+    }
     View1 = menuBar()->addMenu("&View");
     View1->setObjectName("View1");
     Byteviewhex1 = item(View1, "Byteviewhex1", "Byte view... (&hex)");

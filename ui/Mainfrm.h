@@ -5,9 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/CellOps.h"
 #include "core/Document.h"
+#include "core/GridTransform.h"
 #include "core/Layout.h"
 #include "core/LayoutTexts.h"
 #include "core/Path.h"
@@ -112,6 +114,9 @@ public:
     QAction* Selectpattern1;
     QMenu* Bits1;
     QAction* Invertselectedbits1;
+    /// The grid transforms, one item each, in the order of AllGridTransforms (identity left out).
+    QMenu* Transform1;
+    std::vector<QAction*> TransformItems;
     QMenu* View1;
     QAction* Byteviewhex1;
     QAction* Exportoptions1;
@@ -138,6 +143,9 @@ public:
     void ClearSelButtonClick();
     void InvertSelButtonClick();
     void Selectpattern1Click();
+    /// Rotates, mirrors or transposes the grid (rows of the "Bits per Row" edit), or reverses each
+    /// run of eight cells; the edit then holds the new row width.
+    void TransformClick(GridTransform transform);
     void Exit1Click();
     /// Enter in a layout edit refreshes and is swallowed.
     void BitsPerRowEditKeyPress(char& Key);

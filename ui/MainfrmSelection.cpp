@@ -1,4 +1,5 @@
-// The selection commands: select all, unselect all, invert selected bits, select pattern.
+// The commands on the cells: select all, unselect all, invert selected bits, select pattern, and
+// the grid transforms.
 
 #include <QLineEdit>
 
@@ -34,6 +35,15 @@ void TMainForm::Selectpattern1Click() {
     const std::vector<uint8_t> bits = PatternBits(pattern);
     doc_.ReadLayoutParams(readLayout());
     SelectPatternColumns(doc_, bits);
+    DrawBitsButtonClick();
+}
+
+void TMainForm::TransformClick(GridTransform transform) {
+    // Only the row width matters here, so output-group fields that cannot be read yet stop nothing.
+    TransformedGrid grid = TransformGrid(doc_.Cells(), readLayout().BitsPerRow, transform);
+    DocumentEdit edit = ReplaceEdit{std::move(grid.cells), doc_.options()};
+    doc_.apply(edit);
+    BitsPerRowEdit->setText(QString::number(grid.bitsPerRow));
     DrawBitsButtonClick();
 }
 

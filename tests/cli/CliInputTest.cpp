@@ -125,3 +125,32 @@ TEST_F(CliInputTest, UnknownBitsAreWarnedAboutButTheRunSucceeds) {
 }
 
 }  // namespace
+
+TEST_F(CliInputTest, TransformsTurnTheGridBeforeTheExport) {
+    // The two rows of kShapedText turned clockwise, written out by hand: 8 rows of 2.
+    const std::string turned = dir.write("turned.txt", "10\n11\n10\n11\n01\n01\n00\n00\n");
+    const std::string input = dir.write("rom.txt", kShapedText);
+    RunResult viaTransform =
+        runCli({"export", input, "--transform", "rot90", "--bits-per-output", "1", "-o", "-"}, dir);
+    RunResult byHand = runCli({"export", turned, "--bits-per-output", "1", "-o", "-"}, dir);
+    ASSERT_EQ(viaTransform.status, 0) << viaTransform.err;
+    EXPECT_EQ(viaTransform.out, byHand.out);
+    EXPECT_EQ(infoValue(info({input, "--transform", "rot90"}).out, "BitsPerRow"), "2");
+    // Left to right: msbfirst keeps the shape, then the turn; four turns give the grid back.
+    EXPECT_EQ(infoValue(info({input, "--transform", "msbfirst, rot270"}).out, "BitsPerRow"), "2");
+    RunResult fourTurns = runCli(
+        {"export", input, "--transform", "rot90,rot90,rot90,rot90", "--bits-per-output", "1", "-o", "-"},
+        dir);
+    RunResult plain = runCli({"export", input, "--bits-per-output", "1", "-o", "-"}, dir);
+    EXPECT_EQ(fourTurns.out, plain.out);
+}
+
+TEST_F(CliInputTest, TransformRefusals) {
+    const std::string input = dir.write("rom.txt", kShapedText);
+    RunResult unknown = runCli({"info", input, "--transform", "rot45"}, dir);
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("\"rot45\""), std::string::npos) << unknown.err;
+    RunResult partialRow = runCli({"info", input, "--bits-per-row", "5", "--transform", "flipx"}, dir);
+    EXPECT_EQ(partialRow.status, 2);
+    EXPECT_NE(partialRow.err.find("16 cells in rows of 5"), std::string::npos) << partialRow.err;
+}

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <filesystem>
 
@@ -338,4 +339,41 @@ TEST_F(MainFormTest, TheByteViewShowsTheExportThatSaveBinRan) {
     EXPECT_EQ(shown(), saved);
     EXPECT_EQ(hexForm->HexMemo->lineText(0), DumpLine(reinterpret_cast<const uint8_t*>(saved.data()),
                                                       static_cast<int32_t>(saved.size()), 0));
+}
+
+TEST_F(MainFormTest, TransformItemsTurnTheGridAndTheRowWidthFollows) {
+    start();
+    // 4 rows of 8 bits: row r holds the byte 1 << r.
+    writeFile("rom.bin", bytes({0x01, 0x02, 0x04, 0x08}));
+    main->BitsPerRowEdit->setText("8");
+    main->BitsPerOutputEdit->setText("1");
+    open("rom.bin");
+    main->Byteviewhex1Click();
+    ASSERT_EQ(main->Transform1->title(), "&Transform");
+    ASSERT_EQ(main->TransformItems.size(), 8u);
+    main->SelAllButton->click();
+
+    QAction* transpose = main->findChild<QAction*>("Transpose1");
+    ASSERT_NE(transpose, nullptr);
+    transpose->trigger();
+    EXPECT_EQ(main->BitsPerRowEdit->text(), "4");
+    EXPECT_EQ(main->BitImageEnView->pictureWidth(), 3 * 4 + 6 * 4 - 2 + 11) << "4 columns";
+    EXPECT_EQ(main->BitImageEnView->pictureHeight(), 8 * 6 - 2 + 11) << "8 rows";
+    // Old cell (r, r) is the set one; transposed, new cell (c, c) is: row c holds bit c.
+    for (int32_t row = 0; row < 8; ++row)
+        for (int32_t col = 0; col < 4; ++col)
+            EXPECT_EQ(main->document().Cells()[static_cast<size_t>(row * 4 + col)],
+                      CELL_SELECTED | (row == col ? CELL_VALUE : 0))
+                << row << ", " << col;
+    EXPECT_EQ(hexForm->ByteCopyLen(), 4);
+    EXPECT_EQ(std::vector<uint8_t>(hexForm->ByteCopy(), hexForm->ByteCopy() + 4),
+              main->document().ExportData());
+
+    // A grid of partial rows is refused and stays as it was.
+    const std::vector<uint8_t> before = cellsNow();
+    main->BitsPerRowEdit->setText("5");
+    main->findChild<QAction*>("Rotate90clockwise1")->trigger();
+    ASSERT_EQ(dialogs.count("error"), 1u);
+    EXPECT_NE(dialogs.boxes.back().text.find("32 cells in rows of 5"), std::string::npos);
+    EXPECT_EQ(cellsNow(), before);
 }
