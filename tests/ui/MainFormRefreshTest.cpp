@@ -68,7 +68,7 @@ TEST_F(MainFormTest, IncrementalRefreshEqualsAFullRebuild) {
     QTest::qWait(20);
 
     for (int step = 0; step < 160; ++step) {
-        const int choice = static_cast<int>(random() % 20);
+        const int choice = static_cast<int>(random() % 21);
         if (choice < 12) {
             // A press or a drag move over a random point of the picture.
             main->ActionRadioGroup->setItemIndex(static_cast<int>(random() % 4));
@@ -103,6 +103,11 @@ TEST_F(MainFormTest, IncrementalRefreshEqualsAFullRebuild) {
             options.ReverseOutputs = !options.ReverseOutputs;
             main->setExportOptions(options);
             main->RefreshExport();
+        } else if (choice == 20) {
+            // A transform needs whole rows: with 2600 bits, rows of 100 (or of 26 after a turn).
+            const int32_t width = main->readLayout().BitsPerRow;
+            const std::span<const GridTransform> all = AllGridTransforms();
+            if (width > 0 && doc.BinDataLen() % width == 0) main->TransformClick(all[random() % all.size()]);
         } else {
             main->BitImageEnView->setZoom(main->BitImageEnView->ZoomX() * (random() % 2 ? 1.25 : 0.8),
                                           QPoint(3, 3));
