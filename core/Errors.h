@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace zandrel {
 
@@ -15,6 +16,20 @@ public:
 class DivisionByZero : public Error {
 public:
     DivisionByZero() : Error("Division by zero") {}
+};
+
+/// A layout script that does not load, fails, or gives a map the engine refuses. Its text names
+/// the script's file and, where known, the line and the cell or word bit at fault; it also
+/// carries what the script printed before it stopped.
+class LayoutScriptError : public Error {
+public:
+    LayoutScriptError(const std::string& message, std::string printed)
+        : Error(message), printed_(std::move(printed)) {}
+
+    const std::string& printed() const { return printed_; }
+
+private:
+    std::string printed_;
 };
 
 }  // namespace zandrel

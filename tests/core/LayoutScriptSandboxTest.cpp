@@ -1,0 +1,153 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "LayoutScriptSupport.h"
+#include "core/Errors.h"
+#include "core/LayoutScript.h"
+
+using namespace zandrel;
+using namespace zandrel::testing;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+/// A valid script after `prefix`: one word of one bit fed by cell 0.
+std::string withMap(const std::string& prefix) {
+    return prefix +
+           "\nword_bits = 1\nfunction cell_to_bit(r, c) if r == 0 and c == 0 then return 0, 0 end end\n";
+}
+
+}  // namespace
+
+TEST(LayoutScriptSandboxTest, ForbiddenLibrariesAndFunctionsAreAbsent) {
+    const std::vector<std::string> absent = {
+        "io",        "os",        "package",    "debug",          "load",
+        "loadfile",  "dofile",    "require",    "collectgarbage", "string.dump",
+        "('').dump", "coroutine", "loadstring", "module",
+    };
+    for (const std::string& name : absent) {
+        EXPECT_EQ(RefusalOf(withMap("assert(" + name + " == nil, [[" + name + " is reachable]])"), 8, 8),
+                  "(no error)")
+            << name;
+    }
+    const std::vector<std::string> present = {
+        "math.floor",   "string.format", "table.concat", "utf8.char",    "pcall",      "error",
+        "pairs",        "ipairs",        "select",       "tostring",     "tonumber",   "rawget",
+        "setmetatable", "string.rep",    "table.insert", "table.remove", "table.move", "('').rep",
+    };
+    for (const std::string& name : present) {
+        EXPECT_EQ(
+            RefusalOf(withMap("assert(type(" + name + ") == 'function', [[" + name + " is missing]])"), 8, 8),
+            "(no error)")
+            << name;
+    }
+}
+
+TEST(LayoutScriptSandboxTest, APrecompiledChunkIsRefused) {
+    // Lua 5.4's chunk signature and header start; mode "t" refuses it before reading further.
+    const std::string chunk("\x1bLuaT\x00\x19\x93\r\n\x1a\n\x04\x08\x08", 15);
+    EXPECT_EQ(RefusalOf(chunk, 8, 8, "dumped.luac"),
+              "Layout script \"dumped.luac\": it is a precompiled chunk; only a script's text is taken.");
+}
+
+// Each ends with the too-long message, at the line that was running, well within a second or two:
+// the grid is small, so the budget is about 10 million instructions.
+TEST(LayoutScriptSandboxTest, EndlessRunsEnd) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const std::string f = "Layout script \"loop.lua\"";
+    const std::vector<Case> cases = {
+        {"word_bits = 8\nwhile true do end", ", line 2: the layout script ran too long."},
+        {"word_bits = 8\nfunction cell_to_bit(r, c)\n  if r == 1 then\n    while true do end\n  end\nend",
+         ", line 4, in cell_to_bit(1, 0): the layout script ran too long."},
+        {"word_bits = 8\nwords = 2\nfunction bit_to_cell(w, b)\n  repeat until false\nend",
+         ", line 4, in bit_to_cell(0, 0): the layout script ran too long."},
+        // A pcall catching the error at each turn does not keep the script going.
+        {"while true do\n  pcall(function() while true do end end)\nend",
+         ": the layout script ran too long."},
+        {"local function f() return f() end\nwhile true do pcall(f) end",
+         ": the layout script ran too long."},
+        // Library functions whose single call would loop in C without end.
+        {"local t = setmetatable({}, {__len = function() return math.maxinteger - 1 end})\n"
+         "table.insert(t, 1, 'x')",
+         ", line 2: the layout script ran too long."},
+        {"local t = setmetatable({}, {__len = function() return math.maxinteger end})\ntable.remove(t, 1)",
+         ", line 2: the layout script ran too long."},
+        {"table.move({}, 1, math.maxinteger, 2, {})", ", line 1: the layout script ran too long."},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string message = RefusalOf(c.script, 16, 8, "loop.lua");
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (std::string(c.message).find(", line") == 0)
+            EXPECT_EQ(message, f + c.message) << c.script;
+        else
+            EXPECT_THAT(message, AllOf(StartsWith(f), HasSubstr(c.message))) << c.script;
+        EXPECT_LT(seconds, 2.0) << c.script;
+    }
+}
+
+TEST(LayoutScriptSandboxTest, BudgetGrowsWithTheGrid) {
+    // 16,384 cells: the budget is 10 million instructions plus 2,000 a cell, 42.8 million. A loop
+    // turn is two instructions: about 1,000 a cell (16 million) passes the 10 million base alone
+    // yet fits; about 3,000 a cell (49 million) does not.
+    auto script = [](int loops) {
+        return "word_bits = 1\nfunction cell_to_bit(r, c)\n  local x = 0\n  for i = 1, " +
+               std::to_string(loops) + " do x = x + i end\n  return r * cols + c, 0\nend";
+    };
+    EXPECT_EQ(MapOf(script(500), 16384, 128).words, 16384);
+    EXPECT_THAT(RefusalOf(script(1500), 16384, 128), HasSubstr("ran too long"));
+}
+
+TEST(LayoutScriptSandboxTest, MemoryBombsEnd) {
+    const std::string f = "Layout script \"bomb.lua\"";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"local t = {}\nfor i = 1, 1e9 do t[i] = {i} end",
+         ": the layout script asked for too much memory: more than 64 MiB."},
+        {"local s = string.rep('x', 1 << 30)",
+         ": the layout script asked for too much memory: more than 64 MiB."},
+        {"local s = 'x'\nwhile true do s = s .. s end",
+         ": the layout script asked for too much memory: more than 64 MiB."},
+        {"word_bits = 1\nlocal t = {}\nfunction cell_to_bit(r, c)\n  for i = 1, 1e6 do t[#t + 1] = "
+         "string.rep('x', 1000) .. #t end\nend",
+         ", in cell_to_bit(0, 0): the layout script asked for too much memory: more than 64 MiB."},
+        // Caught and raised again, it is still the memory message.
+        {"local ok, e = pcall(string.rep, 'x', 1 << 30)\nerror(e, 0)",
+         ": the layout script asked for too much memory: more than 64 MiB."},
+    };
+    for (const auto& [script, message] : cases)
+        EXPECT_EQ(RefusalOf(script, 16, 8, "bomb.lua"), f + message) << script;
+
+    // A script that catches the refusal and goes on gives its map.
+    EXPECT_EQ(RefusalOf(withMap("assert(not pcall(string.rep, 'x', 1 << 30))"), 8, 8), "(no error)");
+}
+
+TEST(LayoutScriptSandboxTest, GuardedFunctionsStillWork) {
+    EXPECT_EQ(PrintedBy(withMap(
+                  "local t = {1, 2, 3}\n"
+                  "table.insert(t, 4)\ntable.insert(t, 1, 0)\n"
+                  "print(table.concat(t, ','), table.remove(t), table.remove(t, 1), table.concat(t, ','))\n"
+                  "print(table.concat(table.move({1, 2, 3}, 1, 3, 2), ','))\n"
+                  "print(#string.rep('', math.maxinteger), string.rep('ab', 3, '-'), ('x'):rep(2))\n"
+                  "print(getmetatable(setmetatable({}, {__index = {a = 1}})).__index.a)\n"
+                  "print(pcall(table.insert, {}, 5, 1))\n")),
+              "0,1,2,3,4\t4\t0\t1,2,3\n1,1,2,3\n0\tab-ab-ab\txx\n1\n"
+              "false\tbad argument #2 to 'table.insert' (position out of bounds)\n");
+    // Finalizers run with the instruction count off: a __gc field is refused.
+    EXPECT_EQ(RefusalOf("setmetatable({}, {__gc = function() while true do end end})", 8, 8),
+              "Layout script \"bad.lua\", line 1: a layout script cannot set __gc metamethods.");
+}
+
+TEST(LayoutScriptSandboxTest, PrintedTextIsCapped) {
+    const std::string printed =
+        PrintedBy(withMap("local s = string.rep('x', 1000)\nfor i = 1, 2000 do print(s) end"));
+    EXPECT_LE(printed.size(), (size_t{1} << 20) + 100);
+    EXPECT_THAT(printed, HasSubstr("the rest was dropped"));
+}
