@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/LayoutScript.h"
+
+namespace zandrel {
+
+/// The export through a layout script's map. Word w fills bytes w * n .. w * n + n - 1, with
+/// n = ceil(wordBits / 8), holding its value right-aligned (bit 0 of the word is bit 0 of its
+/// least significant byte, unused high bits 0), most significant byte first when big endian.
+/// Exported bit e of a word (weight 2^e) is word bit order[e] of the map. It is 0 when that
+/// entry lies outside 0 .. wordBits - 1, when no cell feeds the word bit, or when its cell lies
+/// at or beyond the cell count; otherwise it is the cell's value bit (flag 0x01), inverted
+/// when the map says invert.
+class ScriptExportMap {
+public:
+    /// Takes the first map.wordBits entries of `order`. Throws zandrel::Error when `order` is
+    /// shorter, when the map is inconsistent (wordBits outside 1 .. 64, a cellOfBit size other
+    /// than words * wordBits, an entry below -1, an export beyond 2^31 - 1 bytes) or when its
+    /// tables do not fit in memory.
+    ScriptExportMap(ScriptLayoutMap map, std::vector<int32_t> order);
+
+    const ScriptLayoutMap& map() const { return map_; }
+
+    /// words * ceil(wordBits / 8).
+    int32_t byteCount() const { return byteCount_; }
+
+    /// Writes all byteCount() bytes into `out`. Only cells 0 .. cellCount - 1 are read.
+    void exportAll(const uint8_t* cells, int32_t cellCount, uint8_t* out) const;
+
+    /// The byte at `index` (0 .. byteCount() - 1) of exportAll, computed by itself.
+    uint8_t exportByte(const uint8_t* cells, int32_t cellCount, int32_t index) const;
+
+    /// Appends the indexes of the bytes that `cell` feeds, ascending and each once: the bytes
+    /// to export again after that cell changed. Nothing for a cell that feeds no byte.
+    void bytesFedBy(int32_t cell, std::vector<int32_t>& bytes) const;
+
+private:
+    /// Where the 8 bits of one exported byte come from. kind 1 .. 8: bits j < kind from cells
+    /// first + j * step, the higher bits 0; kind 0: all bits 0; kind -1: bit j from
+    /// explicit_[8 * first + j] (a cell or -1).
+    struct ByteSource {
+        int32_t first = 0;
+        int32_t step = 0;
+        int32_t kind = 0;
+    };
+
+    void buildSources();
+    void buildFeedIndex();
+    uint8_t byteBitByBit(const ByteSource& source, const uint8_t* cells, int32_t cellCount) const;
+    template <bool Invert>
+    void exportRange(const uint8_t* cells, int32_t cellCount, uint8_t* out) const;
+
+    ScriptLayoutMap map_;
+    std::vector<int32_t> order_;
+    int32_t wordBytes_ = 1;
+    int32_t byteCount_ = 0;
+    std::vector<ByteSource> sources_;
+    std::vector<int32_t> explicit_;
+
+    // Cells to bytes: the word bit each cell feeds (-1 none, -2 several, listed in
+    // extraFeeds_), and for each word bit the byte offsets within its word it reaches.
+    std::vector<int32_t> wordBitOfCell_;
+    std::vector<std::pair<int32_t, int32_t>> extraFeeds_;
+    std::vector<int32_t> offsetStart_;
+    std::vector<int32_t> offsets_;
+};
+
+}  // namespace zandrel
