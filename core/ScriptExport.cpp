@@ -53,6 +53,9 @@ ScriptExportMap::ScriptExportMap(ScriptLayoutMap map, std::vector<int32_t> order
     byteCount_ = static_cast<int32_t>(bytes);
     try {
         buildSources();
+        buildBlocks();
+        buildRuns();
+        buildPlans();
         buildFeedIndex();
     } catch (const std::bad_alloc&) {
         throw Error("The export of " + std::to_string(byteCount_) + " bytes does not fit in memory.");
@@ -126,46 +129,136 @@ void ScriptExportMap::buildFeedIndex() {
     offsetStart_[static_cast<size_t>(wordBits)] = static_cast<int32_t>(offsets_.size());
 }
 
+int32_t ScriptExportMap::cellOf(const ByteSource& source, int32_t bit) const {
+    if (source.kind < 0) return explicit_[static_cast<size_t>(source.first) * 8 + static_cast<size_t>(bit)];
+    // An affine byte's cells are whole cells: first + bit * step stays within 32 bits.
+    return bit < source.kind ? source.first + bit * source.step : -1;
+}
+
+void ScriptExportMap::buildBlocks() {
+    const int32_t groups = map_.words / 8;
+    blocks_.resize(static_cast<size_t>(groups) * static_cast<size_t>(wordBytes_));
+    for (int32_t g = 0; g < groups; ++g)
+        for (int32_t k = 0; k < wordBytes_; ++k) {
+            int32_t sources[8][8];
+            for (int32_t i = 0; i < 8; ++i) {
+                const ByteSource& source =
+                    sources_[static_cast<size_t>((int64_t{g} * 8 + i) * wordBytes_ + k)];
+                for (int32_t j = 0; j < 8; ++j) sources[i][j] = cellOf(source, j);
+            }
+            blocks_[static_cast<size_t>(g) * static_cast<size_t>(wordBytes_) + static_cast<size_t>(k)] =
+                scriptexport::MakeBlock(sources);
+        }
+}
+
+void ScriptExportMap::buildRuns() {
+    const int32_t wordBits = map_.wordBits;
+    runStart_.assign(static_cast<size_t>(map_.words), -1);
+    for (int32_t word = 0; word < map_.words; ++word) {
+        const int32_t* wordCells = map_.cellOfBit.data() + int64_t{word} * wordBits;
+        auto cellOfExported = [&](int32_t e) {
+            const int32_t b = order_[static_cast<size_t>(e)];
+            return b >= 0 && b < wordBits ? wordCells[b] : -1;
+        };
+        const int32_t first = cellOfExported(0);
+        bool run = first >= 0;
+        for (int32_t e = 1; e < wordBits && run; ++e) run = int64_t{cellOfExported(e)} == int64_t{first} + e;
+        if (run) runStart_[static_cast<size_t>(word)] = first;
+    }
+}
+
+void ScriptExportMap::buildPlans() {
+    const int32_t groups = map_.words / 8;
+    plans_.resize(static_cast<size_t>(groups));
+    for (int32_t g = 0; g < groups; ++g) {
+        GroupPlan& plan = plans_[static_cast<size_t>(g)];
+        int64_t runHighest = 0;
+        for (int32_t i = 0; i < 8 && runHighest >= 0; ++i) {
+            const int32_t start = runStart_[static_cast<size_t>(8 * g + i)];
+            runHighest = start < 0 ? -1 : std::max<int64_t>(runHighest, int64_t{start} + map_.wordBits - 1);
+        }
+        // A run's cells are the word's own cells: its highest is a cell index.
+        plan.runHighest = static_cast<int32_t>(runHighest);
+        const scriptexport::Block* blocks = blocks_.data() + int64_t{g} * wordBytes_;
+        plan.blockHighest = -1;
+        for (int32_t k = 0; k < wordBytes_; ++k)
+            plan.blockHighest = blocks[k].kind == scriptexport::BlockKind::Mixed
+                                    ? INT32_MAX
+                                    : std::max(plan.blockHighest, blocks[k].highest);
+        plan.pairedWithNext = g + 1 < groups;
+        for (int32_t k = 0; k < wordBytes_ && plan.pairedWithNext; ++k)
+            plan.pairedWithNext = scriptexport::ContinuesTransposition(blocks[k], blocks[wordBytes_ + k]);
+    }
+}
+
 uint8_t ScriptExportMap::byteBitByBit(const ByteSource& source, const uint8_t* cells,
                                       int32_t cellCount) const {
     const uint8_t flip = map_.invert ? 1 : 0;
     uint32_t value = 0;
     for (int32_t j = 0; j < 8; ++j) {
-        int64_t cell = -1;
-        if (source.kind < 0)
-            cell = explicit_[static_cast<size_t>(source.first) * 8 + static_cast<size_t>(j)];
-        else if (j < source.kind)
-            cell = int64_t{source.first} + int64_t{j} * source.step;
+        const int32_t cell = cellOf(source, j);
         if (cell >= 0 && cell < cellCount) value |= static_cast<uint32_t>((cells[cell] ^ flip) & 1) << j;
     }
     return static_cast<uint8_t>(value);
 }
 
 template <bool Invert>
-void ScriptExportMap::exportRange(const uint8_t* cells, int32_t cellCount, uint8_t* out) const {
-    const ByteSource* sources = sources_.data();
-    const int64_t lastFullStart = int64_t{cellCount} - 8;
-    for (int32_t p = 0; p < byteCount_; ++p) {
-        const ByteSource s = sources[p];
-        uint32_t value;
-        if (s.kind == 8 && s.step == 1 && s.first <= lastFullStart) {
-            value = gatherBits(loadCells(cells + s.first));
-            if constexpr (Invert) value ^= 0xFF;
-        } else if (s.kind == 8 && s.step == -1 && s.first < cellCount && s.first >= 7) {
-            value = gatherBits(__builtin_bswap64(loadCells(cells + (s.first - 7))));
-            if constexpr (Invert) value ^= 0xFF;
-        } else if (s.kind > 0 && int64_t{s.first} + int64_t{s.kind - 1} * std::max(s.step, 0) < cellCount) {
-            // Every cell of an affine byte lies between first and its last cell.
-            value = 0;
-            int64_t cell = s.first;
-            for (int32_t j = 0; j < s.kind; ++j, cell += s.step)
-                value |= static_cast<uint32_t>(cells[cell] & 1) << j;
-            if constexpr (Invert) value ^= (1u << s.kind) - 1;
-        } else {
-            value = byteBitByBit(s, cells, cellCount);
-        }
-        out[p] = static_cast<uint8_t>(value);
+uint8_t ScriptExportMap::byteOf(const ByteSource& s, const uint8_t* cells, int32_t cellCount) const {
+    uint32_t value;
+    if (s.kind == 8 && s.step == 1 && s.first <= int64_t{cellCount} - 8) {
+        value = gatherBits(loadCells(cells + s.first));
+        if constexpr (Invert) value ^= 0xFF;
+    } else if (s.kind == 8 && s.step == -1 && s.first < cellCount && s.first >= 7) {
+        value = gatherBits(__builtin_bswap64(loadCells(cells + (s.first - 7))));
+        if constexpr (Invert) value ^= 0xFF;
+    } else if (s.kind > 0 && int64_t{s.first} + int64_t{s.kind - 1} * std::max(s.step, 0) < cellCount) {
+        // Every cell of an affine byte lies between first and its last cell.
+        value = 0;
+        int64_t cell = s.first;
+        for (int32_t j = 0; j < s.kind; ++j, cell += s.step)
+            value |= static_cast<uint32_t>(cells[cell] & 1) << j;
+        if constexpr (Invert) value ^= (1u << s.kind) - 1;
+    } else {
+        value = byteBitByBit(s, cells, cellCount);
     }
+    return static_cast<uint8_t>(value);
+}
+
+template <bool Invert>
+void ScriptExportMap::exportRange(const uint8_t* cells, int32_t cellCount, uint8_t* out) const {
+    const int32_t wordBytes = wordBytes_, groups = map_.words / 8;
+    const ByteSource* sources = sources_.data();
+    const GroupPlan* plans = plans_.data();
+    auto runsFit = [&](int32_t g) { return plans[g].runHighest >= 0 && plans[g].runHighest < cellCount; };
+    int32_t g = 0;
+    while (g < groups) {
+        uint8_t* groupOut = out + int64_t{g} * 8 * wordBytes;
+        if (runsFit(g)) {
+            int32_t end = g + 1;
+            while (end < groups && runsFit(end)) ++end;
+            scriptexport::ExportRuns(cells, runStart_.data() + int64_t{g} * 8, 8 * (end - g), map_.wordBits,
+                                     map_.bigEndian, Invert, groupOut);
+            g = end;
+            continue;
+        }
+        const scriptexport::Block* blocks = blocks_.data() + int64_t{g} * wordBytes;
+        if (plans[g].blockHighest < cellCount) {
+            if (plans[g].pairedWithNext && plans[g + 1].blockHighest < cellCount) {
+                scriptexport::ExportTransposedPair(blocks, wordBytes, cells, Invert, groupOut);
+                g += 2;
+            } else {
+                scriptexport::ExportBlocks(blocks, wordBytes, cells, Invert, groupOut);
+                ++g;
+            }
+            continue;
+        }
+        // A block without a common pattern, or cells beyond the count: byte by byte.
+        for (int64_t p = int64_t{g} * 8 * wordBytes; p < int64_t{g + 1} * 8 * wordBytes; ++p)
+            out[p] = byteOf<Invert>(sources[p], cells, cellCount);
+        ++g;
+    }
+    for (int64_t p = int64_t{groups} * 8 * wordBytes; p < byteCount_; ++p)
+        out[p] = byteOf<Invert>(sources[p], cells, cellCount);
 }
 
 void ScriptExportMap::exportAll(const uint8_t* cells, int32_t cellCount, uint8_t* out) const {

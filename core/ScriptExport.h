@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/LayoutScript.h"
+#include "core/ScriptExportKernels.h"
 
 namespace zandrel {
 
@@ -49,8 +50,14 @@ private:
     };
 
     void buildSources();
+    void buildBlocks();
+    void buildRuns();
+    void buildPlans();
     void buildFeedIndex();
+    int32_t cellOf(const ByteSource& source, int32_t bit) const;
     uint8_t byteBitByBit(const ByteSource& source, const uint8_t* cells, int32_t cellCount) const;
+    template <bool Invert>
+    uint8_t byteOf(const ByteSource& source, const uint8_t* cells, int32_t cellCount) const;
     template <bool Invert>
     void exportRange(const uint8_t* cells, int32_t cellCount, uint8_t* out) const;
 
@@ -60,6 +67,20 @@ private:
     int32_t byteCount_ = 0;
     std::vector<ByteSource> sources_;
     std::vector<int32_t> explicit_;
+    // Byte k of words 8g .. 8g + 7 at g * wordBytes_ + k, for the whole groups of 8 words.
+    std::vector<scriptexport::Block> blocks_;
+    // For each word whose exported bit e comes from cell first + e (e = 0 .. wordBits - 1):
+    // first; -1 for the others.
+    std::vector<int32_t> runStart_;
+    // How each group of 8 words exports fast: as runs when runHighest (their highest cell, -1
+    // when some word is no run) exists; else by blocks when blockHighest (INT32_MAX when some
+    // block is Mixed) exists, together with the next group when paired.
+    struct GroupPlan {
+        int32_t runHighest = -1;
+        int32_t blockHighest = INT32_MAX;
+        bool pairedWithNext = false;
+    };
+    std::vector<GroupPlan> plans_;
 
     // Cells to bytes: the word bit each cell feeds (-1 none, -2 several, listed in
     // extraFeeds_), and for each word bit the byte offsets within its word it reaches.

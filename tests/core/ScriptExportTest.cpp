@@ -90,9 +90,10 @@ std::string describe(const RandomCase& c) {
 }
 
 /// Random maps (fixed seed) of every shape the export treats apart: words of 1 to 64 bits fed
-/// by runs of neighbouring cells up or down, by cells a column apart, by scattered cells, with
-/// bits that have no cell; cell counts that stop inside the grid; orders that are the identity,
-/// reversed, shuffled, or hold entries out of range and repeated.
+/// by runs of neighbouring cells up or down, by cells a column apart (words forwards or
+/// backwards), by scattered or shared cells, with bits that have no cell; fewer words than a group of 8
+/// or several groups; cell counts that stop inside the grid; orders that are the identity,
+/// reversed, shuffled, byte-swapped, or hold entries out of range and repeated.
 RandomCase randomCase(std::mt19937& random) {
     auto pick = [&](int32_t low, int32_t high) {
         return std::uniform_int_distribution<int32_t>(low, high)(random);
@@ -101,56 +102,48 @@ RandomCase randomCase(std::mt19937& random) {
     RandomCase c;
     ScriptLayoutMap& map = c.map;
     map.wordBits = pick(0, 2) == 0 ? pick(1, 64) : kWidths[pick(0, 6)];
-    map.words = pick(1, 40);
+    map.words = pick(0, 3) == 0 ? pick(1, 7) : pick(8, 70);
     map.bigEndian = pick(0, 1) != 0;
     map.invert = pick(0, 1) != 0;
     const int32_t wordBits = map.wordBits, words = map.words;
     const int32_t spare = pick(0, 20);  // grid cells that feed nothing
     map.gridCells = words * wordBits + spare;
     map.cellOfBit.assign(static_cast<size_t>(words * wordBits), -1);
-    const int32_t shape = pick(0, 4);
+    static const char* const kShapes[] = {"runs up",
+                                          "runs down",
+                                          "a column apart",
+                                          "scattered",
+                                          "holes",
+                                          "a column apart, words backwards",
+                                          "cells shared by word bits"};
+    const int32_t shape = pick(0, 6);
+    c.shape = kShapes[shape];
     std::vector<int32_t> scattered(static_cast<size_t>(map.gridCells));
     std::iota(scattered.begin(), scattered.end(), 0);
     std::shuffle(scattered.begin(), scattered.end(), random);
     for (int32_t w = 0; w < words; ++w)
         for (int32_t b = 0; b < wordBits; ++b) {
             int32_t cell = 0;
-            switch (shape) {
-                case 0:
-                    cell = spare + w * wordBits + b;
-                    break;  // runs up
-                case 1:
-                    cell = w * wordBits + (wordBits - 1 - b);
-                    break;  // runs down
-                case 2:
-                    cell = b * words + w;
-                    break;  // a column apart
-                case 3:
-                    cell = scattered[static_cast<size_t>(w * wordBits + b)];
-                    break;
-                default:
-                    cell = pick(0, 4) == 0 ? -1 : w * wordBits + b;
-                    break;  // holes
-            }
+            if (shape == 0) cell = spare + w * wordBits + b;
+            if (shape == 1) cell = w * wordBits + (wordBits - 1 - b);
+            if (shape == 2) cell = b * words + w;
+            if (shape == 3) cell = scattered[static_cast<size_t>(w * wordBits + b)];
+            if (shape == 4) cell = pick(0, 4) == 0 ? -1 : w * wordBits + b;
+            if (shape == 5) cell = b * words + (words - 1 - w);
+            // A map made by hand may feed several word bits from one cell.
+            if (shape == 6) cell = pick(-1, map.gridCells / 4);
             map.cellOfBit[static_cast<size_t>(w * wordBits + b)] = cell;
         }
-    static const char* const kShapes[] = {"runs up", "runs down", "a column apart", "scattered", "holes"};
-    c.shape = kShapes[shape];
 
     c.order = identityOrder(wordBits);
-    switch (pick(0, 3)) {
-        case 0:
-            break;
-        case 1:
-            std::reverse(c.order.begin(), c.order.end());
-            break;
-        case 2:
-            std::shuffle(c.order.begin(), c.order.end(), random);
-            break;
-        default:
-            for (int32_t& entry : c.order) entry = pick(-2, wordBits + 1);
-            break;
-    }
+    const int32_t orderKind = pick(0, 6);  // 0, 5 and 6: the identity
+    if (orderKind == 1) std::reverse(c.order.begin(), c.order.end());
+    if (orderKind == 2) std::shuffle(c.order.begin(), c.order.end(), random);
+    if (orderKind == 3)
+        for (int32_t& entry : c.order) entry = pick(-2, wordBits + 1);
+    if (orderKind == 4)  // the two bytes of each 16 bits swapped
+        for (int32_t e = 0; e < wordBits; ++e)
+            if ((e ^ 8) < wordBits) c.order[static_cast<size_t>(e)] = e ^ 8;
     map.bitsWithoutCell = std::count(map.cellOfBit.begin(), map.cellOfBit.end(), -1);
 
     const int32_t cellCount = pick(0, 2) == 0 ? map.gridCells : pick(0, map.gridCells);
