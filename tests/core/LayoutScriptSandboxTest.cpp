@@ -137,9 +137,11 @@ TEST(LayoutScriptSandboxTest, GuardedFunctionsStillWork) {
                   "print(table.concat(table.move({1, 2, 3}, 1, 3, 2), ','))\n"
                   "print(#string.rep('', math.maxinteger), string.rep('ab', 3, '-'), ('x'):rep(2))\n"
                   "print(getmetatable(setmetatable({}, {__index = {a = 1}})).__index.a)\n"
-                  "print(pcall(table.insert, {}, 5, 1))\n")),
+                  "print(pcall(table.insert, {}, 5, 1))\n"
+                  "print(pcall(table.insert, {}, 1, 2, 3))\n")),
               "0,1,2,3,4\t4\t0\t1,2,3\n1,1,2,3\n0\tab-ab-ab\txx\n1\n"
-              "false\tbad argument #2 to 'table.insert' (position out of bounds)\n");
+              "false\tbad argument #2 to 'table.insert' (position out of bounds)\n"
+              "false\twrong number of arguments to 'insert'\n");
     // Finalizers run with the instruction count off: a __gc field is refused.
     EXPECT_EQ(RefusalOf("setmetatable({}, {__gc = function() while true do end end})", 8, 8),
               "Layout script \"bad.lua\", line 1: a layout script cannot set __gc metamethods.");

@@ -45,6 +45,7 @@ TEST(LayoutScriptTest, ParamsReachTheScriptAsIntegersOrStrings) {
         {"-3", "integer\t-3\n"},
         {"+7", "integer\t7\n"},
         {"0x1F", "integer\t31\n"},
+        {"0xff", "integer\t255\n"},
         {"9223372036854775807", "integer\t9223372036854775807\n"},
         {"-9223372036854775808", "integer\t-9223372036854775808\n"},
         {"9223372036854775808", "string\t9223372036854775808\n"},
@@ -217,6 +218,8 @@ TEST(LayoutScriptTest, RefusalsNameThePlace) {
         {"word_bits = 8\nerror('boom')", 8, 8, ", line 2: boom."},
         {"error('no place', 0)", 8, 8, ": no place."},
         {"error({})", 8, 8, ": (the error is a table, not a message)"},
+        {"error(42)", 8, 8, ": 42."},
+        {"error()", 8, 8, ": nil."},
         {"local x = nil\nlocal y = x.field", 8, 8, ", line 2: attempt to index a nil value (local 'x')"},
         {"word_bits = 8\nfunction cell_to_bit(r, c)\n  if r == 1 and c == 2 then error('bad cell') end\n  "
          "return r, c\nend",
@@ -234,6 +237,11 @@ TEST(LayoutScriptTest, RefusalsNameThePlace) {
          ": word_bits is 8.5; it must be an integer from 1 to 64."},
         {"word_bits = '8'\nfunction cell_to_bit() end", 8, 8,
          ": word_bits is \"8\"; it must be an integer from 1 to 64."},
+        {"word_bits = 'a\\1\\n\"b'\nfunction cell_to_bit() end", 8, 8,
+         ": word_bits is \"a\\1\\n\\\"b\"; it must be an integer from 1 to 64."},
+        {"word_bits = string.rep('long ', 20)\nfunction cell_to_bit() end", 8, 8,
+         ": word_bits is \"long long long long long long long long ...\"; it must be an integer from 1 to "
+         "64."},
         {"word_bits = 8\nfunction bit_to_cell() end", 8, 8,
          ": words is not set; with bit_to_cell, set it to the number of words."},
         {"word_bits = 8\nwords = 0\nfunction bit_to_cell() end", 8, 8,
@@ -334,4 +342,9 @@ TEST(LayoutScriptTest, ARefusedScriptKeepsWhatItPrinted) {
         EXPECT_EQ(error.printed(), "checking\t2\n");
         EXPECT_STREQ(error.what(), "Layout script \"test.lua\", line 2: stop.");
     }
+}
+
+TEST(LayoutScriptTest, AVeryLongErrorIsCut) {
+    const std::string message = RefusalOf("error(string.rep('x', 5000), 0)", 8, 8);
+    EXPECT_EQ(message, "Layout script \"bad.lua\": " + std::string(2000, 'x') + "...");
 }
