@@ -21,8 +21,10 @@
 #include "core/Document.h"
 #include "core/HexDump.h"
 #include "core/Layout.h"
+#include "core/LayoutScript.h"
 #include "core/LayoutTexts.h"
 #include "core/Loaders.h"
+#include "core/ScriptExport.h"
 
 using namespace zandrel;
 
@@ -67,12 +69,16 @@ void runTimed(benchmark::State& state, size_t memcpyBytes, Body body) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(memcpyBytes));
 }
 
-Document randomRom(int32_t bits, const ExportOptions& options = {}) {
+std::vector<uint8_t> randomCells(int32_t bits) {
     std::vector<uint8_t> cells(static_cast<size_t>(bits));
     std::mt19937 random(1234);
     for (uint8_t& cell : cells) cell = static_cast<uint8_t>(random() & 0x05);
+    return cells;
+}
+
+Document randomRom(int32_t bits, const ExportOptions& options = {}) {
     Document doc;
-    DocumentEdit edit = ReplaceEdit{std::move(cells), options};
+    DocumentEdit edit = ReplaceEdit{randomCells(bits), options};
     doc.apply(edit);
     return doc;
 }
@@ -134,6 +140,88 @@ void BM_ExportBinChangedCell(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_ExportBinChangedCell)->Arg(1)->Arg(16)->ArgName("Mbit")->Unit(benchmark::kMicrosecond);
+
+/// Layout scripts of 16-bit words in rows of 1024 cells. "rows": each word takes 16 neighbouring
+/// cells. "columns": the row holds 16 groups of 64 columns, and bit b of word k of a row lies in
+/// column 64 * b + k, as the standard layout puts it.
+const char* const kRowsScript = R"(
+word_bits = 16
+function cell_to_bit(row, col)
+  local i = row * cols + col
+  return i // word_bits, i % word_bits
+end
+)";
+const char* const kColumnsScript = R"(
+word_bits = 16
+local group = cols // word_bits
+function cell_to_bit(row, col)
+  return row * group + col % group, col // group
+end
+)";
+
+std::vector<int32_t> identityOrder(int32_t wordBits) {
+    std::vector<int32_t> order(static_cast<size_t>(wordBits));
+    for (int32_t b = 0; b < wordBits; ++b) order[static_cast<size_t>(b)] = b;
+    return order;
+}
+
+// The map of a simple cell_to_bit script over 1 Mbit, from the script's text: Lua calls
+// included. Counter "us_per_cell": microseconds per cell of the grid.
+void BM_ScriptLayoutMap(benchmark::State& state) {
+    const int32_t bits = static_cast<int32_t>(state.range(0)) * kMbit;
+    const LayoutScript script{"rows.lua", kRowsScript, {}};
+    runTimed(state, static_cast<size_t>(bits),
+             [&] { benchmark::DoNotOptimize(BuildScriptLayoutMap(script, bits, 1024).cellOfBit.data()); });
+    // runTimed's figures give the time of one build.
+    state.counters["us_per_cell"] =
+        state.counters["x_memcpy"].value * state.counters["memcpy_us"].value / static_cast<double>(bits);
+}
+BENCHMARK(BM_ScriptLayoutMap)->Arg(1)->ArgName("Mbit")->Unit(benchmark::kMillisecond);
+
+ScriptExportMap scriptExportMap(const char* text, int32_t bits) {
+    ScriptLayoutMap map = BuildScriptLayoutMap(LayoutScript{"bench.lua", text, {}}, bits, 1024);
+    const int32_t wordBits = map.wordBits;
+    return ScriptExportMap(std::move(map), identityOrder(wordBits));
+}
+
+// The export through a script's map; x_memcpy compares it with a memcpy of the cells.
+void BM_ScriptExport(benchmark::State& state) {
+    const int32_t bits = static_cast<int32_t>(state.range(0)) * kMbit;
+    const ScriptExportMap exportMap =
+        scriptExportMap(state.range(1) != 0 ? kColumnsScript : kRowsScript, bits);
+    const std::vector<uint8_t> cells = randomCells(bits);
+    std::vector<uint8_t> out(static_cast<size_t>(exportMap.byteCount()));
+    runTimed(state, static_cast<size_t>(bits), [&] {
+        exportMap.exportAll(cells.data(), bits, out.data());
+        benchmark::DoNotOptimize(out.data());
+    });
+}
+BENCHMARK(BM_ScriptExport)
+    ->ArgsProduct({{1, 16}, {0, 1}})
+    ->ArgNames({"Mbit", "columns"})
+    ->Unit(benchmark::kMillisecond);
+
+// One cell flipped, then its bytes found and exported again, as an edit through a script map
+// goes; x_memcpy compares it with a memcpy of the bytes of one word.
+void BM_ScriptExportChangedCell(benchmark::State& state) {
+    const int32_t bits = static_cast<int32_t>(state.range(0)) * kMbit;
+    const ScriptExportMap exportMap = scriptExportMap(kColumnsScript, bits);
+    std::vector<uint8_t> cells = randomCells(bits);
+    std::vector<uint8_t> out(static_cast<size_t>(exportMap.byteCount()));
+    exportMap.exportAll(cells.data(), bits, out.data());
+    std::vector<int32_t> fed;
+    int32_t cell = 0;
+    runTimed(state, 2, [&] {
+        cells[static_cast<size_t>(cell)] ^= CELL_VALUE;
+        fed.clear();
+        exportMap.bytesFedBy(cell, fed);
+        for (const int32_t index : fed)
+            out[static_cast<size_t>(index)] = exportMap.exportByte(cells.data(), bits, index);
+        benchmark::DoNotOptimize(out.data());
+        cell = (cell + 4099) % bits;
+    });
+}
+BENCHMARK(BM_ScriptExportChangedCell)->Arg(16)->ArgName("Mbit")->Unit(benchmark::kMicrosecond);
 
 void BM_DumpText(benchmark::State& state) {
     const int32_t length = static_cast<int32_t>(state.range(0)) * 1024;
