@@ -20,6 +20,8 @@ struct ParserState {
     CliOptions options;
     LayoutTextOptions layoutTexts;
     std::string transforms;
+    std::string layoutScript;
+    std::vector<std::string> layoutParams;
     std::string inputFormat;
     std::string endian;
 };
@@ -99,6 +101,26 @@ void addExportOptions(CLI::App& command, ParserState& state) {
         ->type_name("LIST");
 }
 
+void addScriptOptions(CLI::App& command, ParserState& state) {
+    CLI::Option* script =
+        command.add_option("--layout", state.layoutScript, "Export through this layout script (.lua)")
+            ->type_name("FILE.lua");
+    command.add_option("--layout-param", state.layoutParams, "A parameter of the layout script (repeatable)")
+        ->type_name("NAME=VALUE")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                const size_t equals = text.find('=');
+                return equals == std::string::npos || equals == 0 ? "not NAME=VALUE: '" + text + "'"
+                                                                  : std::string();
+            },
+            "NAME=VALUE"))
+        ->needs(script);
+    // A script decides the byte order and which cell feeds which bit: the standard export's
+    // reversals and endianness have no meaning beside it.
+    for (const char* name : {"--reverse-outputs", "--reverse-within-col", "--endian"})
+        script->excludes(command.get_option(name));
+}
+
 CLI::App* addCommand(CLI::App& app, ParserState& state, const std::string& name,
                      const std::string& description, Command command, const std::string& outputHelp) {
     CLI::App* sub = app.add_subcommand(name, description);
@@ -106,6 +128,8 @@ CLI::App* addCommand(CLI::App& app, ParserState& state, const std::string& name,
     if (!outputHelp.empty()) sub->add_option("-o,--output", state.options.output, outputHelp)->required();
     addLayoutOptions(*sub, state);
     addExportOptions(*sub, state);
+    // A project file cannot keep a layout script yet, so save-project does not take one.
+    if (command != Command::SaveProject) addScriptOptions(*sub, state);
     sub->callback([&state, command] { state.options.command = command; });
     return sub;
 }
@@ -130,6 +154,14 @@ void finishOptions(ParserState& state) {
     if (!state.inputFormat.empty()) options.inputFormat = formats.at(state.inputFormat);
     if (!state.endian.empty()) options.exportOptions.endianMode = state.endian == "big" ? 1 : 0;
     options.transforms = ParseGridTransforms(state.transforms);  // already validated
+    if (!state.layoutScript.empty()) {
+        ScriptOption script{state.layoutScript, {}};
+        for (const std::string& param : state.layoutParams) {
+            const size_t equals = param.find('=');  // already validated
+            script.params.emplace_back(param.substr(0, equals), param.substr(equals + 1));
+        }
+        options.layoutScript = std::move(script);
+    }
 }
 
 }  // namespace

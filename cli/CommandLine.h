@@ -24,6 +24,12 @@ struct ExportOverrides {
     std::optional<std::string> bitOrder;
 };
 
+/// A layout script given on the command line, with its parameters.
+struct ScriptOption {
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> params;
+};
+
 /// Everything one run of zandrel-cli was asked to do.
 struct CliOptions {
     Command command = Command::Info;
@@ -37,6 +43,8 @@ struct CliOptions {
     bool invert = false;
     /// Grid transforms applied to the cells after loading and --invert, left to right.
     std::vector<GridTransform> transforms;
+    /// The layout script to export through instead of the standard export.
+    std::optional<ScriptOption> layoutScript;
 };
 
 /// The parsed options, or the exit status when parsing ended the run (help shown, usage error).

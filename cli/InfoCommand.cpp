@@ -40,7 +40,10 @@ int runInfo(const CliOptions& options, StderrFeedback& feedback) {
     const bool orderValid = doc.OutputBitOrderIsPermutation();
     // An export has a byte for every 8 bits; the summary does not run it, so it can describe a
     // layout that the export refuses.
-    const int32_t exportBytes = doc.BinDataLen() >= 8 ? doc.BinDataLen() / 8 : 0;
+    const ScriptLayoutMap* map = doc.scriptLayoutMap();
+    const int64_t bytesPerExport =
+        map ? int64_t{map->words} * ((map->wordBits + 7) / 8) : doc.BinDataLen() / 8;
+    const int64_t exportBytes = doc.BinDataLen() >= 8 ? bytesPerExport : 0;
 
     Summary summary;
     summary.add("Input", options.input);
@@ -60,7 +63,16 @@ int runInfo(const CliOptions& options, StderrFeedback& feedback) {
     summary.add("Endian", endianName(doc.EndianMode()));
     summary.add("OutputBitOrder", order);
     summary.add("OutputBitOrderValid", orderValid ? "yes" : "no");
-    summary.add("ExportBytes", exportBytes);
+    summary.add("ExportBytes", std::to_string(exportBytes));
+    if (map) {
+        // Only with a script in force, so the summary of the standard export stays as it was.
+        summary.add("LayoutScript", options.layoutScript->path);
+        summary.add("LayoutName", map->name);
+        summary.add("WordBits", map->wordBits);
+        summary.add("Words", map->words);
+        summary.add("WordEndian", map->bigEndian ? "big" : "little");
+        summary.add("BitsWithoutCell", std::to_string(map->bitsWithoutCell));
+    }
     writeOutput(kStdoutName, reinterpret_cast<const uint8_t*>(summary.text().data()), summary.text().size(),
                 {});
     return kExitSuccess;

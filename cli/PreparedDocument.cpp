@@ -1,3 +1,7 @@
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string_view>
 
 #include "cli/CliFailure.h"
@@ -5,17 +9,43 @@
 #include "cli/InputLoading.h"
 #include "cli/OptionApplication.h"
 #include "core/CellOps.h"
+#include "core/Errors.h"
 #include "core/OutputBitOrder.h"
 
 namespace zandrel::cli {
+
+namespace {
+
+std::shared_ptr<const LayoutScript> readLayoutScript(const ScriptOption& option) {
+    std::ifstream in(option.path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in || in.bad())
+        throw CliFailure(kExitData, "Error", "Unable to open the layout script \"" + option.path + "\".");
+    return std::make_shared<const LayoutScript>(LayoutScript{option.path, text.str(), option.params});
+}
+
+/// Runs the layout script over the prepared cells; what it printed goes to stderr, never to
+/// stdout, which may carry the bytes.
+void runLayoutScript(Document& doc) {
+    try {
+        if (const ScriptLayoutMap* map = doc.scriptLayoutMap()) std::fputs(map->printed.c_str(), stderr);
+    } catch (const LayoutScriptError& error) {
+        std::fputs(error.printed().c_str(), stderr);
+        throw;
+    }
+}
+
+}  // namespace
 
 PreparedDocument prepareDocument(const CliOptions& options, StderrFeedback& feedback) {
     PreparedDocument prepared;
     prepared.format = options.inputFormat.value_or(FileKindOfPath(options.input));
     LoadedDocument loaded = loadInput(options.input, prepared.format, feedback);
     prepared.layout = Updated(Updated(Layout{}, loaded.layout), options.layout);
-    DocumentEdit replace =
-        ReplaceEdit{std::move(loaded.cells), WithExportOverrides(loaded.options, options.exportOptions)};
+    ExportOptions exportOptions = WithExportOverrides(loaded.options, options.exportOptions);
+    if (options.layoutScript) exportOptions.script = readLayoutScript(*options.layoutScript);
+    DocumentEdit replace = ReplaceEdit{std::move(loaded.cells), std::move(exportOptions)};
     prepared.doc.apply(replace);
     if (options.invert) InvertCellValues(prepared.doc);
     for (const GridTransform transform : options.transforms) {
@@ -24,7 +54,16 @@ PreparedDocument prepareDocument(const CliOptions& options, StderrFeedback& feed
         prepared.doc.apply(transformed);
         prepared.layout.BitsPerRow = grid.bitsPerRow;
     }
-    prepared.doc.ReadLayoutParams(prepared.layout);
+    if (!options.layoutScript) {
+        prepared.doc.ReadLayoutParams(prepared.layout);
+        return prepared;
+    }
+    // A script reads only the row width: output-group fields that divide by zero stop nothing.
+    try {
+        prepared.doc.ReadLayoutParams(prepared.layout);
+    } catch (const DivisionByZero&) {
+    }
+    runLayoutScript(prepared.doc);
     return prepared;
 }
 
@@ -32,7 +71,7 @@ void requireValidOrder(const CliOptions& options, const Document& doc) {
     if (options.allowInvalidOrder || doc.OutputBitOrderIsPermutation()) return;
     // The window asks whether to go on; here the first two paragraphs of that warning explain the
     // refusal and the option says how to go on anyway.
-    const std::string warning = OutputBitOrderWarning(doc.OutputsPerRow());
+    const std::string warning = OutputBitOrderWarning(doc.orderEntries());
     std::string refusal;
     size_t begin = 0;
     for (int paragraph = 0; paragraph < 2 && begin < warning.size(); ++paragraph) {

@@ -12,6 +12,8 @@
 #include "core/ExportMap.h"
 #include "core/ExportOptions.h"
 #include "core/Layout.h"
+#include "core/LayoutScript.h"
+#include "core/ScriptExport.h"
 
 namespace zandrel {
 
@@ -108,7 +110,9 @@ public:
     /// Reads the layout, then exports the cells into the cache; returns the byte count when the
     /// bytes are new, else 0 (fewer than 8 bits, which also skips the reading, or the same bytes
     /// as the cache). Throws DivisionByZero for a zero divisor and zandrel::Error for a layout
-    /// outside the export's domain, with the cache unchanged.
+    /// outside the export's domain, with the cache unchanged. With a layout script in force the
+    /// export goes through its map: only BitsPerRow of the layout matters (at least 1, else
+    /// Error), and a script that fails throws LayoutScriptError.
     int32_t ExportBin(const Layout& layout);
 
     /// ExportBin, with the same result and cache, for a document in which only `changedCells`
@@ -118,14 +122,24 @@ public:
     int32_t ExportBinChanged(const Layout& layout, std::span<const int32_t> changedCells,
                              ExportChange& change);
 
+    /// The map of the layout script in force, for the cells and BitsPerRow as they stand; none
+    /// with the standard layout. Built on first use and again after the script, the cell count or
+    /// BitsPerRow changed. Throws LayoutScriptError for a script that fails, Error for a
+    /// BitsPerRow below 1.
+    const ScriptLayoutMap* scriptLayoutMap();
+
     // --- The output bit order -------------------------------------------------------------------
 
-    /// The text form of the first OutputsPerRow entries as the layout fields stand, at most
-    /// size - 1 characters long.
+    /// The text form of the first OutputsPerRow entries as the layout fields stand (with a
+    /// layout script, of its word bits once its map was built), at most size - 1 characters long.
     std::string OutputBitOrderText(int32_t size = kOutputBitOrderSize) const;
 
-    /// Whether the first OutputsPerRow entries are a permutation of 0 .. OutputsPerRow - 1.
-    /// More than 1024 outputs per row are never one.
+    /// The entries of the output bit order in use: OutputsPerRow, or with a layout script whose
+    /// map was built, its word bits.
+    int32_t orderEntries() const;
+
+    /// Whether the first OutputsPerRow entries (with a layout script, its word bits) are a
+    /// permutation of 0 .. OutputsPerRow - 1. More than 1024 outputs per row are never one.
     bool OutputBitOrderIsPermutation() const;
 
 private:
@@ -138,6 +152,15 @@ private:
     ExportLayout currentExportLayout() const;
     const ExportMap& exportMapForCurrentLayout();
     int32_t exportWhole();
+    /// Puts the `byteCount` bytes that `fill` writes into the cache when they differ from it;
+    /// the byte count then, else 0.
+    template <class Fill>
+    int32_t storeExport(int32_t byteCount, Fill fill);
+    /// The entries of the output bit order in use: OutputsPerRow, or the script's word bits.
+    void readLayoutForScript(const Layout& layout);
+    const ScriptExportMap& scriptExportMap();
+    int32_t exportWholeByScript();
+    int32_t exportChangedByScript(std::span<const int32_t> changedCells, ExportChange& change);
 
     std::vector<uint8_t> cells_;
     LayoutFields layout_;
@@ -160,6 +183,20 @@ private:
     uint64_t exportRevision_ = 0;
     /// The buffer that the next export is built in; it swaps places with the cache.
     std::vector<uint8_t> exportScratch_;
+
+    // The layout script's map, for the script, cell count and row width it was built for, and
+    // the export through it with the order it was built for.
+    struct ScriptMapKey {
+        std::shared_ptr<const LayoutScript> script;
+        int32_t bits = 0;
+        int32_t cols = 0;
+        bool operator==(const ScriptMapKey&) const = default;
+    };
+    std::optional<ScriptLayoutMap> scriptLayout_;
+    ScriptMapKey scriptLayoutKey_;
+    std::optional<ScriptExportMap> scriptExport_;
+    ScriptMapKey scriptExportKey_;
+    std::vector<int32_t> scriptExportOrder_;
 };
 
 }  // namespace zandrel

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/Document.h"
+#include "core/Errors.h"
 
 namespace zandrel {
 
@@ -36,6 +37,10 @@ const ExportMap& Document::exportMapForCurrentLayout() {
 
 int32_t Document::ExportBin(const Layout& layout) {
     if (BinDataLen() < 8) return 0;
+    if (options_.script) {
+        readLayoutForScript(layout);
+        return exportWholeByScript();
+    }
     ReadLayoutParams(layout);
     CheckExportDomain(BitsPerRow(), BitsPerOutput(), OutputsPerRow());
     return exportWhole();
@@ -44,9 +49,15 @@ int32_t Document::ExportBin(const Layout& layout) {
 int32_t Document::exportWhole() {
     const ExportMap& map = exportMapForCurrentLayout();
     const int32_t byteCount = BinDataLen() / 8;
+    return storeExport(byteCount,
+                       [&](uint8_t* out) { map.exportAll(cells_.data(), BinDataLen(), byteCount, out); });
+}
+
+template <class Fill>
+int32_t Document::storeExport(int32_t byteCount, Fill fill) {
     exportInSync_ = false;
     exportScratch_.resize(static_cast<size_t>(byteCount));
-    map.exportAll(cells_.data(), BinDataLen(), byteCount, exportScratch_.data());
+    fill(exportScratch_.data());
     exportInSync_ = true;
     const bool same =
         exportData_.size() == static_cast<size_t>(byteCount) &&
@@ -61,6 +72,10 @@ int32_t Document::ExportBinChanged(const Layout& layout, std::span<const int32_t
                                    ExportChange& change) {
     change = ExportChange{};
     if (BinDataLen() < 8) return 0;
+    if (options_.script) {
+        readLayoutForScript(layout);
+        return exportChangedByScript(changedCells, change);
+    }
     ReadLayoutParams(layout);
     CheckExportDomain(BitsPerRow(), BitsPerOutput(), OutputsPerRow());
 
@@ -91,6 +106,75 @@ int32_t Document::ExportBinChanged(const Layout& layout, std::span<const int32_t
     if (change.bytes.empty()) return 0;
     ++exportRevision_;
     return byteCount;
+}
+
+// --- Through a layout script -------------------------------------------------------------------
+
+void Document::readLayoutForScript(const Layout& layout) {
+    // Only the row width matters to a script: output-group fields that divide by zero stop nothing.
+    try {
+        ReadLayoutParams(layout);
+    } catch (const DivisionByZero&) {
+    }
+    if (BitsPerRow() < 1) throw Error("A layout script needs a \"Bits per Row\" of at least 1.");
+}
+
+const ScriptLayoutMap* Document::scriptLayoutMap() {
+    if (!options_.script) return nullptr;
+    const ScriptMapKey key{options_.script, BinDataLen(), BitsPerRow()};
+    if (!scriptLayout_ || !(scriptLayoutKey_ == key)) {
+        scriptLayout_.reset();
+        scriptLayout_.emplace(BuildScriptLayoutMap(*key.script, key.bits, key.cols));
+        scriptLayoutKey_ = key;
+    }
+    return &*scriptLayout_;
+}
+
+const ScriptExportMap& Document::scriptExportMap() {
+    const ScriptLayoutMap& map = *scriptLayoutMap();
+    std::vector<int32_t> order(OutputBitOrder().begin(), OutputBitOrder().begin() + map.wordBits);
+    if (!scriptExport_ || !(scriptExportKey_ == scriptLayoutKey_) || scriptExportOrder_ != order) {
+        exportInSync_ = false;
+        scriptExport_.reset();
+        scriptExport_.emplace(map, order);
+        scriptExportKey_ = scriptLayoutKey_;
+        scriptExportOrder_ = std::move(order);
+    }
+    return *scriptExport_;
+}
+
+int32_t Document::exportWholeByScript() {
+    const ScriptExportMap& map = scriptExportMap();
+    return storeExport(map.byteCount(),
+                       [&](uint8_t* out) { map.exportAll(cells_.data(), BinDataLen(), out); });
+}
+
+int32_t Document::exportChangedByScript(std::span<const int32_t> changedCells, ExportChange& change) {
+    const bool mapUnchanged =
+        scriptExport_ && scriptExportKey_ == ScriptMapKey{options_.script, BinDataLen(), BitsPerRow()} &&
+        std::equal(scriptExportOrder_.begin(), scriptExportOrder_.end(), OutputBitOrder().begin());
+    const bool cacheFollows = mapUnchanged && exportInSync_ && ExportLen() == scriptExport_->byteCount();
+    const bool fewChanges =
+        static_cast<int64_t>(changedCells.size()) <= BinDataLen() / kCellsPerChangeWorthSingleBytes;
+    if (!cacheFollows || !fewChanges) {
+        const int32_t result = exportWholeByScript();
+        change.whole = result > 0;
+        return result;
+    }
+    std::vector<int32_t> fedBytes;
+    for (int32_t cell : changedCells) scriptExport_->bytesFedBy(cell, fedBytes);
+    std::sort(fedBytes.begin(), fedBytes.end());
+    fedBytes.erase(std::unique(fedBytes.begin(), fedBytes.end()), fedBytes.end());
+    for (int32_t index : fedBytes) {
+        const uint8_t value = scriptExport_->exportByte(cells_.data(), BinDataLen(), index);
+        uint8_t& cached = exportData_[static_cast<size_t>(index)];
+        if (cached == value) continue;
+        cached = value;
+        change.bytes.push_back(index);
+    }
+    if (change.bytes.empty()) return 0;
+    ++exportRevision_;
+    return ExportLen();
 }
 
 }  // namespace zandrel

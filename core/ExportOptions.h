@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+
+#include "core/LayoutScript.h"
 
 namespace zandrel {
 
@@ -21,6 +24,10 @@ struct ExportOptions {
     int32_t ReverseWithinOutCol = 0;
     int8_t ROMLayout = 0;
     OutputBitOrderArray OutputBitOrder = IdentityOutputBitOrder();
+    /// The layout script in force instead of the standard export; none for the standard one.
+    /// While a script is in force the reversals and the endianness do not apply; the order does,
+    /// over the script's word bits.
+    std::shared_ptr<const LayoutScript> script = nullptr;
 
     bool operator==(const ExportOptions&) const = default;
 };

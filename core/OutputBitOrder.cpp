@@ -79,7 +79,7 @@ int32_t OutputBitOrderStrToArray(std::string_view text, OutputBitOrderArray& ord
 std::string Document::OutputBitOrderText(int32_t size) const {
     const size_t room = size > 0 ? static_cast<size_t>(size) - 1 : 0;
     std::string text;
-    const int32_t entries = usedEntries(OutputsPerRow());
+    const int32_t entries = usedEntries(orderEntries());
     char piece[16];
     for (int32_t b = 0; b < entries; ++b) {
         char* end = piece;
@@ -93,8 +93,13 @@ std::string Document::OutputBitOrderText(int32_t size) const {
     return text;
 }
 
+int32_t Document::orderEntries() const {
+    const bool scriptMapped = options_.script && scriptLayout_ && scriptLayoutKey_.script == options_.script;
+    return scriptMapped ? scriptLayout_->wordBits : OutputsPerRow();
+}
+
 bool Document::OutputBitOrderIsPermutation() const {
-    const int32_t outputs = OutputsPerRow();
+    const int32_t outputs = orderEntries();
     if (outputs <= 0) return true;
     if (outputs > kOutputBitOrderSize) return false;
     std::vector<bool> seen(static_cast<size_t>(outputs), false);
