@@ -42,6 +42,16 @@ uint64_t reversedEight(const uint8_t* p) {
     for (int m = 0; m < 16; ++m) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + m * stride), x[m]);
 }
 
+/// Copies the `size` bytes (a multiple of 16) at `from`, aligned to 16, to the cache lines at `to`
+/// without reading those lines into the caches first.
+void streamRun(const uint8_t* from, size_t size, uint8_t* to) {
+    for (size_t b = 0; b < size; b += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + b),
+                         _mm_load_si128(reinterpret_cast<const __m128i*>(from + b)));
+}
+
+void endStreaming() { _mm_sfence(); }
+
 #else
 
 /// Eight bytes with memory byte m as bits 8m .. 8m + 7, whatever the machine's byte order.
@@ -82,6 +92,10 @@ void swapParts(uint64_t (&words)[8]) {
         }
 }
 
+void streamRun(const uint8_t* from, size_t size, uint8_t* to) { std::memcpy(to, from, size); }
+
+void endStreaming() {}
+
 #endif
 
 /// The turn of the grid in bands of up to 256 old rows, each cut into tiles of up to 64 old
@@ -93,7 +107,7 @@ template <bool kReverseRows, bool kReverseCols>
 class Turn {
 public:
     Turn(const uint8_t* from, size_t rows, size_t cols, uint8_t* to)
-        : from_(from), rows_(rows), cols_(cols), to_(to) {}
+        : from_(from), rows_(rows), cols_(cols), to_(to), stream_(rows * cols >= kStreamedCells) {}
 
     void run() const {
         // When every old row starts at the same place within a cache line, the first tiles are
@@ -115,10 +129,15 @@ public:
             }
             i0 += height;
         }
+        if (stream_) endStreaming();
     }
 
 private:
     static constexpr size_t kBandRows = 256, kTileCols = 64, kLine = 64;
+    // From this size on, the runs of whole lines are written past the caches: no line is read
+    // before it is overwritten, and the caches keep the lines that the turn still reads. A
+    // smaller grid's result is left in the caches, where it is read next.
+    static constexpr size_t kStreamedCells = size_t{1} << 22;
     static_assert(kLine <= kTileCols && kLine <= kBandRows, "a first tile or band cut short fits the buffer");
 
     // Old rows i0 .. i0 + height - 1, columns j0 .. j0 + width - 1. Buffer row m is the run of
@@ -152,17 +171,20 @@ private:
             const size_t newRow = kReverseCols ? cols_ - 1 - (j0 + m) : j0 + m;
             uint8_t* run = to_ + newRow * rows_ + firstCol;
             // A copy of a fixed size is inlined, where a call for each run is a measurable share
-            // of the turn.
-            if (height == kBandRows)
-                std::memcpy(run, piece[m], kBandRows);
-            else
+            // of the turn. A run of whole lines can go past the caches.
+            if (height != kBandRows)
                 std::memcpy(run, piece[m], height);
+            else if (stream_ && reinterpret_cast<uintptr_t>(run) % kLine == 0)
+                streamRun(piece[m], kBandRows, run);
+            else
+                std::memcpy(run, piece[m], kBandRows);
         }
     }
 
     const uint8_t* from_;
     size_t rows_, cols_;
     uint8_t* to_;
+    bool stream_;
 };
 
 }  // namespace

@@ -142,6 +142,25 @@ TEST(GridTransformTest, TurnsFromAndToAnyPlaceInACacheLine) {
     }
 }
 
+// From 4 Mbit on, the turns write their runs of whole cache lines past the caches. Every
+// seventh new row is checked whole: a run written wrong shows in all of them.
+TEST(GridTransformTest, TurnsOfALargeGrid) {
+    constexpr int64_t kRows = 1024, kCols = 4096;
+    const std::vector<uint8_t> cells = randomCells(size_t{kRows * kCols}, 11);
+    for (T transform : {T::Transpose, T::Rot90, T::Rot270, T::AntiTranspose}) {
+        const TransformedGrid grid = TransformGrid(cells, kCols, transform);
+        ASSERT_EQ(grid.bitsPerRow, kRows);
+        int64_t wrong = 0;
+        for (int64_t r = 0; r < kCols; r += 7)
+            for (int64_t c = 0; c < kRows; ++c) {
+                const auto [row, col] = referenceSource(transform, kRows, kCols, r, c);
+                wrong += grid.cells[static_cast<size_t>(r * kRows + c)] !=
+                         cells[static_cast<size_t>(row * kCols + col)];
+            }
+        EXPECT_EQ(wrong, 0) << GridTransformName(transform);
+    }
+}
+
 TEST(GridTransformTest, CompositionsThatGiveTheSameGrid) {
     const std::vector<std::pair<std::string_view, std::string_view>> equal = {
         {"rot90,rot90,rot90,rot90", "identity"},
