@@ -89,6 +89,8 @@ int32_t TransformGridInto(std::span<const uint8_t> cells, int32_t bitsPerRow, Gr
     const std::less<const uint8_t*> before;
     if (before(cells.data(), out.data() + out.capacity()) && before(out.data(), cells.data() + count))
         throw Error("A transform cannot write its result over the cells it reads.");
+    // Growing `out` zeroes its new part, which leaves it in the caches.
+    const bool outIsCached = out.size() < count;
     out.resize(count);
 
     const uint8_t* from = cells.data();
@@ -111,16 +113,16 @@ int32_t TransformGridInto(std::span<const uint8_t> cells, int32_t bitsPerRow, Gr
             gridkernels::reverseEachEight(from, count, to);
             break;
         case GridTransform::Transpose:
-            gridkernels::turn(from, rows, cols, false, false, to);
+            gridkernels::turn(from, rows, cols, false, false, to, outIsCached);
             break;
         case GridTransform::Rot90:
-            gridkernels::turn(from, rows, cols, true, false, to);
+            gridkernels::turn(from, rows, cols, true, false, to, outIsCached);
             break;
         case GridTransform::Rot270:
-            gridkernels::turn(from, rows, cols, false, true, to);
+            gridkernels::turn(from, rows, cols, false, true, to, outIsCached);
             break;
         case GridTransform::AntiTranspose:
-            gridkernels::turn(from, rows, cols, true, true, to);
+            gridkernels::turn(from, rows, cols, true, true, to, outIsCached);
             break;
     }
     return swapsRowsAndColumns(transform) ? static_cast<int32_t>(rows) : bitsPerRow;

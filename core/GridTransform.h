@@ -52,8 +52,9 @@ struct TransformedGrid {
 TransformedGrid TransformGrid(std::span<const uint8_t> cells, int32_t bitsPerRow, GridTransform transform);
 
 /// TransformGrid into `out`, whose memory it reuses: `out` gets the new cells, the new row width
-/// is returned. Throws as TransformGrid, and Error when `out`'s memory holds any of `cells`;
-/// `out` is unchanged when it throws.
+/// is returned. A large turn is fastest into an `out` that holds as many cells already. Throws
+/// as TransformGrid, and Error when `out`'s memory holds any of `cells`; `out` is unchanged
+/// when it throws.
 int32_t TransformGridInto(std::span<const uint8_t> cells, int32_t bitsPerRow, GridTransform transform,
                           std::vector<uint8_t>& out);
 

@@ -106,8 +106,12 @@ void endStreaming() {}
 template <bool kReverseRows, bool kReverseCols>
 class Turn {
 public:
-    Turn(const uint8_t* from, size_t rows, size_t cols, uint8_t* to)
-        : from_(from), rows_(rows), cols_(cols), to_(to), stream_(rows * cols >= kStreamedCells) {}
+    Turn(const uint8_t* from, size_t rows, size_t cols, uint8_t* to, bool toIsCached)
+        : from_(from),
+          rows_(rows),
+          cols_(cols),
+          to_(to),
+          stream_(!toIsCached && rows * cols >= kStreamedCells) {}
 
     void run() const {
         // When every old row starts at the same place within a cache line, the first tiles are
@@ -136,7 +140,8 @@ private:
     static constexpr size_t kBandRows = 256, kTileCols = 64, kLine = 64;
     // From this size on, the runs of whole lines are written past the caches: no line is read
     // before it is overwritten, and the caches keep the lines that the turn still reads. A
-    // smaller grid's result is left in the caches, where it is read next.
+    // smaller grid's result is left in the caches, where it is read next. Lines that are in the
+    // caches already, dirty, must first be written back, and then the plain stores win.
     static constexpr size_t kStreamedCells = size_t{1} << 22;
     static_assert(kLine <= kTileCols && kLine <= kBandRows, "a first tile or band cut short fits the buffer");
 
@@ -205,13 +210,14 @@ void reverseEachEight(const uint8_t* from, size_t count, uint8_t* to) {
     }
 }
 
-void turn(const uint8_t* from, size_t rows, size_t cols, bool reverseRows, bool reverseCols, uint8_t* to) {
+void turn(const uint8_t* from, size_t rows, size_t cols, bool reverseRows, bool reverseCols, uint8_t* to,
+          bool toIsCached) {
     if (reverseRows)
-        reverseCols ? Turn<true, true>(from, rows, cols, to).run()
-                    : Turn<true, false>(from, rows, cols, to).run();
+        reverseCols ? Turn<true, true>(from, rows, cols, to, toIsCached).run()
+                    : Turn<true, false>(from, rows, cols, to, toIsCached).run();
     else
-        reverseCols ? Turn<false, true>(from, rows, cols, to).run()
-                    : Turn<false, false>(from, rows, cols, to).run();
+        reverseCols ? Turn<false, true>(from, rows, cols, to, toIsCached).run()
+                    : Turn<false, false>(from, rows, cols, to, toIsCached).run();
 }
 
 }  // namespace zandrel::gridkernels

@@ -132,7 +132,7 @@ TEST(GridTransformTest, TurnsFromAndToAnyPlaceInACacheLine) {
                     const bool reverseCols = transform == T::Rot270 || transform == T::AntiTranspose;
                     gridkernels::turn(from.data() + fromOffset, static_cast<size_t>(rows),
                                       static_cast<size_t>(cols), reverseRows, reverseCols,
-                                      to.data() + toOffset);
+                                      to.data() + toOffset, false);
                     const std::vector<uint8_t> turned(to.data() + toOffset, to.data() + toOffset + count);
                     EXPECT_TRUE(turned == referenceTransform(cells, cols, transform).cells)
                         << GridTransformName(transform) << " " << rows << "x" << cols << " from +"
@@ -142,20 +142,21 @@ TEST(GridTransformTest, TurnsFromAndToAnyPlaceInACacheLine) {
     }
 }
 
-// From 4 Mbit on, the turns write their runs of whole cache lines past the caches. Every
-// seventh new row is checked whole: a run written wrong shows in all of them.
-TEST(GridTransformTest, TurnsOfALargeGrid) {
+// From 4 Mbit on, the turns into a buffer that holds as many cells already write their runs of
+// whole cache lines past the caches. Every seventh new row is checked whole: a run written wrong
+// shows in all of them.
+TEST(GridTransformTest, TurnsOfALargeGridIntoABufferInUse) {
     constexpr int64_t kRows = 1024, kCols = 4096;
     const std::vector<uint8_t> cells = randomCells(size_t{kRows * kCols}, 11);
+    std::vector<uint8_t> out(cells.size());
     for (T transform : {T::Transpose, T::Rot90, T::Rot270, T::AntiTranspose}) {
-        const TransformedGrid grid = TransformGrid(cells, kCols, transform);
-        ASSERT_EQ(grid.bitsPerRow, kRows);
+        ASSERT_EQ(TransformGridInto(cells, kCols, transform, out), kRows);
         int64_t wrong = 0;
         for (int64_t r = 0; r < kCols; r += 7)
             for (int64_t c = 0; c < kRows; ++c) {
                 const auto [row, col] = referenceSource(transform, kRows, kCols, r, c);
-                wrong += grid.cells[static_cast<size_t>(r * kRows + c)] !=
-                         cells[static_cast<size_t>(row * kCols + col)];
+                wrong +=
+                    out[static_cast<size_t>(r * kRows + c)] != cells[static_cast<size_t>(row * kCols + col)];
             }
         EXPECT_EQ(wrong, 0) << GridTransformName(transform);
     }
