@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/Document.h"
+#include "core/GridTransform.h"
 #include "core/HexDump.h"
 #include "core/Layout.h"
 #include "core/LayoutScript.h"
@@ -255,6 +256,54 @@ void BM_DumpLineByLine(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_DumpLineByLine)->Arg(2048)->ArgName("KiB")->Unit(benchmark::kMillisecond);
+
+constexpr int32_t kTransformRowBits = 4096;
+
+/// A grid of 16 Mbit in rows of kTransformRowBits.
+std::vector<uint8_t> transformBenchCells() {
+    std::vector<uint8_t> cells(size_t{16} * kMbit);
+    std::mt19937 random(21);
+    for (uint8_t& cell : cells) cell = static_cast<uint8_t>(random() & 0x05);
+    return cells;
+}
+
+/// The transform that the benchmark's argument picks by its place in AllGridTransforms, named in
+/// the label.
+GridTransform benchTransform(benchmark::State& state) {
+    const GridTransform transform = AllGridTransforms()[static_cast<size_t>(state.range(0))];
+    state.SetLabel(std::string(GridTransformName(transform)));
+    return transform;
+}
+
+const int64_t kLastTransform = static_cast<int64_t>(AllGridTransforms().size()) - 1;
+
+// Into a buffer already in use, as the memcpy it is compared with.
+void BM_TransformGridInto(benchmark::State& state) {
+    const GridTransform transform = benchTransform(state);
+    const std::vector<uint8_t> cells = transformBenchCells();
+    std::vector<uint8_t> out(cells.size());
+    runTimed(state, cells.size(), [&] {
+        benchmark::DoNotOptimize(TransformGridInto(cells, kTransformRowBits, transform, out));
+        benchmark::DoNotOptimize(out.data());
+    });
+}
+BENCHMARK(BM_TransformGridInto)
+    ->DenseRange(0, kLastTransform)
+    ->ArgName("transform")
+    ->Unit(benchmark::kMillisecond);
+
+// Into a new vector each time: the allocation and its zeroing count too.
+void BM_TransformGrid(benchmark::State& state) {
+    const GridTransform transform = benchTransform(state);
+    const std::vector<uint8_t> cells = transformBenchCells();
+    runTimed(state, cells.size(), [&] {
+        benchmark::DoNotOptimize(TransformGrid(cells, kTransformRowBits, transform).cells.data());
+    });
+}
+BENCHMARK(BM_TransformGrid)
+    ->DenseRange(0, kLastTransform)
+    ->ArgName("transform")
+    ->Unit(benchmark::kMillisecond);
 
 class NoFeedback : public UserFeedback {
 public:
