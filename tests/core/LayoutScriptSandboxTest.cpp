@@ -109,14 +109,14 @@ TEST(LayoutScriptSandboxTest, BudgetGrowsWithTheGrid) {
 TEST(LayoutScriptSandboxTest, MemoryBombsEnd) {
     const std::string f = "Layout script \"bomb.lua\"";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"local t = {}\nfor i = 1, 1e9 do t[i] = {i} end",
+        {"local t, s = {}, string.rep('x', 4096)\nfor i = 1, 1e9 do t[i] = {s .. i} end",
          ": the layout script asked for too much memory: more than 64 MiB."},
         {"local s = string.rep('x', 1 << 30)",
          ": the layout script asked for too much memory: more than 64 MiB."},
         {"local s = 'x'\nwhile true do s = s .. s end",
          ": the layout script asked for too much memory: more than 64 MiB."},
-        {"word_bits = 1\nlocal t = {}\nfunction cell_to_bit(r, c)\n  for i = 1, 1e6 do t[#t + 1] = "
-         "string.rep('x', 1000) .. #t end\nend",
+        {"word_bits = 1\nlocal t, s = {}, string.rep('x', 65536)\nfunction cell_to_bit(r, c)\n"
+         "  for i = 1, 1e6 do t[#t + 1] = s .. #t end\nend",
          ", in cell_to_bit(0, 0): the layout script asked for too much memory: more than 64 MiB."},
         // Caught and raised again, it is still the memory message.
         {"local ok, e = pcall(string.rep, 'x', 1 << 30)\nerror(e, 0)",
