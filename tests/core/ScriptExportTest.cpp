@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <numeric>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "LayoutScriptSupport.h"
+#include "ScriptExportReference.h"
 #include "core/Errors.h"
 #include "core/LayoutScript.h"
 #include "core/ScriptExport.h"
@@ -18,48 +18,6 @@ using namespace zandrel;
 using namespace zandrel::testing;
 
 namespace {
-
-int32_t wordBytesOf(const ScriptLayoutMap& map) { return (map.wordBits + 7) / 8; }
-
-/// The export straight from its definition, one exported bit at a time. `cells` holds exactly
-/// the cells that exist.
-std::vector<uint8_t> referenceExport(const ScriptLayoutMap& map, const std::vector<int32_t>& order,
-                                     const std::vector<uint8_t>& cells) {
-    const int32_t n = wordBytesOf(map);
-    std::vector<uint8_t> out(static_cast<size_t>(map.words) * n, 0);
-    for (int32_t w = 0; w < map.words; ++w) {
-        for (int32_t e = 0; e < map.wordBits; ++e) {
-            const int32_t b = order[static_cast<size_t>(e)];
-            if (b < 0 || b >= map.wordBits) continue;
-            const int32_t cell = map.cellOfBit[static_cast<size_t>(w * map.wordBits + b)];
-            if (cell < 0 || static_cast<size_t>(cell) >= cells.size()) continue;
-            if (((cells[static_cast<size_t>(cell)] & 1) != 0) == map.invert) continue;
-            const int32_t valueByte = e / 8;
-            const int32_t position = w * n + (map.bigEndian ? n - 1 - valueByte : valueByte);
-            out[static_cast<size_t>(position)] |= static_cast<uint8_t>(1u << (e % 8));
-        }
-    }
-    return out;
-}
-
-/// For each cell of the grid, the bytes whose bits some exported bit takes from it, whatever
-/// the cell count.
-std::vector<std::vector<int32_t>> referenceFeeds(const ScriptLayoutMap& map,
-                                                 const std::vector<int32_t>& order) {
-    std::vector<std::set<int32_t>> bytes(static_cast<size_t>(map.gridCells));
-    const int32_t n = wordBytesOf(map);
-    for (int32_t w = 0; w < map.words; ++w)
-        for (int32_t e = 0; e < map.wordBits; ++e) {
-            const int32_t b = order[static_cast<size_t>(e)];
-            if (b < 0 || b >= map.wordBits) continue;
-            const int32_t cell = map.cellOfBit[static_cast<size_t>(w * map.wordBits + b)];
-            if (cell >= 0)
-                bytes[static_cast<size_t>(cell)].insert(w * n + (map.bigEndian ? n - 1 - e / 8 : e / 8));
-        }
-    std::vector<std::vector<int32_t>> feeds;
-    for (const std::set<int32_t>& set : bytes) feeds.emplace_back(set.begin(), set.end());
-    return feeds;
-}
 
 std::vector<uint8_t> exportAll(const ScriptExportMap& exportMap, const std::vector<uint8_t>& cells) {
     std::vector<uint8_t> out(static_cast<size_t>(exportMap.byteCount()), 0xCC);
@@ -159,7 +117,7 @@ TEST(ScriptExportTest, RandomMapsMatchTheReference) {
     for (int i = 0; i < 600; ++i) {
         const RandomCase c = randomCase(random);
         const ScriptExportMap exportMap(c.map, c.order);
-        const std::vector<uint8_t> expected = referenceExport(c.map, c.order, c.cells);
+        const std::vector<uint8_t> expected = ReferenceScriptExport(c.map, c.order, c.cells);
         const std::vector<uint8_t> actual = exportAll(exportMap, c.cells);
         ASSERT_EQ(actual, expected) << describe(c);
         const int32_t cellCount = static_cast<int32_t>(c.cells.size());
@@ -167,7 +125,7 @@ TEST(ScriptExportTest, RandomMapsMatchTheReference) {
             ASSERT_EQ(exportMap.exportByte(c.cells.data(), cellCount, index),
                       actual[static_cast<size_t>(index)])
                 << describe(c) << ", byte " << index;
-        const std::vector<std::vector<int32_t>> feeds = referenceFeeds(c.map, c.order);
+        const std::vector<std::vector<int32_t>> feeds = ReferenceScriptFeeds(c.map, c.order);
         for (int32_t cell = -1; cell <= c.map.gridCells; ++cell) {
             std::vector<int32_t> bytes = {-7};  // bytesFedBy appends
             exportMap.bytesFedBy(cell, bytes);
