@@ -134,11 +134,14 @@ private:
     }
 
     void runChunk() {
-        ChunkContext chunk{script_.text.data(), script_.text.size()};
+        std::string_view text = script_.text;
+        // Editors on some systems start a UTF-8 file with a byte order mark, which Lua does not skip.
+        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        ChunkContext chunk{text.data(), text.size()};
         const int status = sandbox_.run(RunChunk, &chunk);
         if (status == LUA_OK) return;
         // Lua's own word for it ("attempt to load a binary chunk") says less.
-        if (!chunk.loaded && !script_.text.empty() && script_.text[0] == '\x1b')
+        if (!chunk.loaded && !text.empty() && text[0] == '\x1b')
             fail(-1, "", "it is a precompiled chunk; only a script's text is taken");
         failRun(status, "");
     }

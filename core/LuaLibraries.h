@@ -11,6 +11,10 @@ namespace zandrel::lua {
 /// collectgarbage and string.dump; captures print; guards setmetatable (no __gc: finalizers
 /// run without the instruction count), string.rep, table.insert, table.remove and table.move.
 /// Runs protected (a ProtectedFunction): it raises Lua errors.
+///
+/// Not guarded: pattern matching (string.find, match, gmatch, gsub) runs in C, outside the
+/// count and the clock, and a pattern built to backtrack over a long subject can take very long
+/// in one call.
 int OpenSandboxLibraries(lua_State* L);
 
 }  // namespace zandrel::lua

@@ -344,6 +344,14 @@ TEST(LayoutScriptTest, ARefusedScriptKeepsWhatItPrinted) {
     }
 }
 
+TEST(LayoutScriptTest, AByteOrderMarkIsSkipped) {
+    const ScriptLayoutMap map =
+        MapOf("\xEF\xBB\xBFword_bits = 1\nfunction cell_to_bit(r, c) return r * cols + c, 0 end", 4, 2);
+    EXPECT_EQ(map.words, 4);
+    // Lines count as in the file.
+    EXPECT_EQ(RefusalOf("\xEF\xBB\xBF\nerror('x')", 4, 2), "Layout script \"bad.lua\", line 2: x.");
+}
+
 TEST(LayoutScriptTest, AVeryLongErrorIsCut) {
     const std::string message = RefusalOf("error(string.rep('x', 5000), 0)", 8, 8);
     EXPECT_EQ(message, "Layout script \"bad.lua\": " + std::string(2000, 'x') + "...");
