@@ -69,6 +69,9 @@ void TExportForm::buildControls() {
                                        QStringLiteral("Big endian (most significant byte first)")},
                                       1, this);
     EndianRadioGroup->setObjectName(QStringLiteral("EndianRadioGroup"));
+
+    LayoutScriptLabel = new QLabel(this);
+    LayoutScriptLabel->setObjectName(QStringLiteral("LayoutScriptLabel"));
     EndianRadioGroup->setItemIndex(1);
 
     placeControls();
@@ -89,7 +92,7 @@ void TExportForm::placeControls() {
         {ROMLayoutRadioGroup, {8, 8, 225, 65}},      {AdditionalOptionsGroupBox, {248, 8, 372, 113}},
         {ReverseOutputsCheckbox, {16, 24, 297, 17}}, {ReverseWithinOutColCheckbox, {16, 48, 349, 17}},
         {OutputBitOrderLabel, {8, 84, 76, 13}},      {OutputBitOrderEdit, {88, 80, 275, 21}},
-        {EndianRadioGroup, {8, 96, 225, 49}}};
+        {EndianRadioGroup, {8, 96, 225, 49}},        {LayoutScriptLabel, {248, 128, 372, 17}}};
     for (const auto& [control, rect] : design) control->setGeometry(rect);
     scale_ = TextFitScale({{ROMLayoutRadioGroup, {225, 65}},
                            {EndianRadioGroup, {225, 49}},
@@ -154,6 +157,16 @@ void TExportForm::FormShow() {
     showOrderText();
     ROMLayoutRadioGroup->setItemIndex(document_.ROMLayout());
     // The endianness group is never loaded: it is the only writer of EndianMode.
+    showLayoutInForce();
+}
+
+void TExportForm::showLayoutInForce() {
+    const LayoutScript* script = document_.options().script.get();
+    for (QWidget* option :
+         {static_cast<QWidget*>(ROMLayoutRadioGroup), static_cast<QWidget*>(EndianRadioGroup),
+          static_cast<QWidget*>(ReverseOutputsCheckbox), static_cast<QWidget*>(ReverseWithinOutColCheckbox)})
+        option->setEnabled(script == nullptr);
+    LayoutScriptLabel->setText(script ? ToQString("Layout script in force: " + script->fileName) : QString());
 }
 
 void TExportForm::FormCloseQuery(bool& CanClose) {

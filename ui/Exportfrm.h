@@ -38,6 +38,8 @@ public:
     RadioGroup* ROMLayoutRadioGroup;
     QGroupBox* AdditionalOptionsGroupBox;
     QLabel* OutputBitOrderLabel;
+    /// Names the layout script in force, while one is; empty with the standard layout.
+    QLabel* LayoutScriptLabel;
     CheckBox* ReverseOutputsCheckbox;
     CheckBox* ReverseWithinOutColCheckbox;
     Edit* OutputBitOrderEdit;
@@ -74,6 +76,8 @@ protected:
 private:
     void buildControls();
     void placeControls();
+    /// With a layout script in force only the order applies: the other options are greyed.
+    void showLayoutInForce();
     void showOrderText();
     void refresh();
     /// Hands the document's options, as `change` alters them, to the owner.

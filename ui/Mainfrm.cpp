@@ -156,6 +156,8 @@ void TMainForm::buildControls() {
     SelAllButton = makeButton(client, "SelAllButton", "Select all", 600, 2);
     ClearSelButton = makeButton(client, "ClearSelButton", "Unselect all", 600, 26);
     InvertSelButton = makeButton(client, "InvertSelButton", "Invert sel.", 680, 2);
+    LayoutLabel = makeLabel(client, "LayoutLabel", "Standard layout", 682, 30);
+    LayoutLabel->setFixedWidth(80);
 
     ActionRadioGroup =
         new RadioGroup(QString(), {"Select Bit", "Select Row", "Select Column", "Set Bit"}, 2, client);
@@ -211,6 +213,8 @@ void TMainForm::buildMenu() {
     Bits1 = menuBar()->addMenu("&Bits");
     Bits1->setObjectName("Bits1");
     Invertselectedbits1 = item(Bits1, "Invertselectedbits1", "&Invert selected bits");
+    Layoutscript1 = item(Bits1, "Layoutscript1", "Layout &script...");
+    Standardlayout1 = item(Bits1, "Standardlayout1", "&Standard layout");
     Transform1 = Bits1->addMenu("&Transform");
     Transform1->setObjectName("Transform1");
     for (const GridTransform transform : AllGridTransforms()) {
@@ -256,6 +260,8 @@ void TMainForm::bindCommands() {
     bind(InvertSelButton, &TMainForm::InvertSelButtonClick);
     bind(Invertselectedbits1, &TMainForm::InvertSelButtonClick);
     bind(Selectpattern1, &TMainForm::Selectpattern1Click);
+    bind(Layoutscript1, &TMainForm::Layoutscript1Click);
+    bind(Standardlayout1, &TMainForm::Standardlayout1Click);
     bind(Exit1, &TMainForm::Exit1Click);
 
     for (Edit* edit : {BitSizeXEdit, BitSizeYEdit, BitGapEdit, ColGapEdit, BitsPerRowEdit, BitsPerOutputEdit})

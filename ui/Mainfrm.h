@@ -99,6 +99,8 @@ public:
     QLabel* FullColLabel;
     QLabel* Label12;
     QLabel* ColLabel;
+    /// Which layout the export follows: the standard one or a layout script, by its name.
+    QLabel* LayoutLabel;
     BitView* BitImageEnView;
 
     // Menu items.
@@ -117,6 +119,8 @@ public:
     /// The grid transforms, one item each, in the order of AllGridTransforms (identity left out).
     QMenu* Transform1;
     std::vector<QAction*> TransformItems;
+    QAction* Layoutscript1;
+    QAction* Standardlayout1;
     QMenu* View1;
     QAction* Byteviewhex1;
     QAction* Exportoptions1;
@@ -126,6 +130,7 @@ public:
     DialogStart BitFileSaveDialog;
     DialogStart JpgSaveDialog;
     DialogStart BinSaveDialog;
+    DialogStart LayoutScriptDialog;
 
     // Handlers. Each may raise an error, which the event binding sends to the general error report.
     void FormCreate();
@@ -146,6 +151,11 @@ public:
     /// Rotates, mirrors or transposes the grid (rows of the "Bits per Row" edit), or reverses each
     /// run of eight cells; the edit then holds the new row width.
     void TransformClick(GridTransform transform);
+    /// Chooses a layout script (.lua) in an open dialog and exports through it; a script that
+    /// fails is shown with its message and place, and the layout in force stays.
+    void Layoutscript1Click();
+    /// Back to the standard export.
+    void Standardlayout1Click();
     void Exit1Click();
     /// Enter in a layout edit refreshes and is swallowed.
     void BitsPerRowEditKeyPress(char& Key);
@@ -166,6 +176,7 @@ public:
 
     // The file dialogs' fixed settings.
     static const FileDialogSettings& OpenDialogSettings();
+    static const FileDialogSettings& LayoutScriptDialogSettings();
     static const FileDialogSettings& ProjectSaveDialogSettings();
     static const FileDialogSettings& ImageSaveDialogSettings();
     static const FileDialogSettings& BinSaveDialogSettings();
@@ -182,6 +193,10 @@ private:
     void setEditTexts(const LayoutTexts& texts);
     void setCaption(std::string_view caption);
     void showReadout(const PointerReadout& readout);
+    /// Makes `options` the document's (with their layout script) and refreshes; a script that
+    /// fails puts the earlier options back and shows why.
+    void changeLayoutScript(const ExportOptions& options);
+    void showLayoutInForce();
     /// The hit test and the action for the pointer at client (x, y); true on a hit.
     bool actOnPointer(int x, int y, int32_t dragMode);
     void writeSettings(SettingsStore& settings);

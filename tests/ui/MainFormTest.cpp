@@ -377,3 +377,60 @@ TEST_F(MainFormTest, TransformItemsTurnTheGridAndTheRowWidthFollows) {
     EXPECT_NE(dialogs.boxes.back().text.find("32 cells in rows of 5"), std::string::npos);
     EXPECT_EQ(cellsNow(), before);
 }
+
+TEST_F(MainFormTest, ALayoutScriptTakesOverTheExportUntilTheStandardLayoutIsChosen) {
+    start();
+    // 8 rows of 8 bits with the diagonal set; one output group of 8 columns.
+    std::string bits;
+    for (int row = 0; row < 8; ++row)
+        bits += std::string(8, '0').replace(static_cast<size_t>(row), 1, "1") + "\n";
+    writeFile("rom.txt", bits);
+    main->BitsPerOutputEdit->setText("1");
+    open("rom.txt");
+    main->Byteviewhex1Click();
+    const std::vector<uint8_t> standard = main->document().ExportData();
+    EXPECT_EQ(main->LayoutLabel->text(), "Standard layout");
+
+    // Word w is column w read from the bottom row up: the diagonal gives 128 >> w.
+    writeFile("up.lua",
+              "name = \"up the columns\"\nword_bits = 8\n"
+              "function cell_to_bit(row, col) return col, rows - 1 - row end\n");
+    dialogs.fileAnswers.push_back(path("up.lua"));
+    main->Layoutscript1->trigger();
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text;
+    EXPECT_EQ(dialogs.fileDialogs.back().settings.DefaultExt, ".lua");
+    EXPECT_EQ(main->LayoutLabel->text(), "up the columns");
+    const std::vector<uint8_t> scripted{128, 64, 32, 16, 8, 4, 2, 1};
+    EXPECT_EQ(main->document().ExportData(), scripted);
+    EXPECT_EQ(std::vector<uint8_t>(hexForm->ByteCopy(), hexForm->ByteCopy() + hexForm->ByteCopyLen()),
+              scripted);
+
+    // An edit re-exports through the script.
+    main->ActionRadioGroup->setItemIndex(3);              // Set Bit
+    const QPoint cell1 = clientOf(5 + 4 + 6 + 2, 5 + 2);  // column 1 is in the second output group
+    main->BitImageEnViewMouseDown(0, cell1.x(), cell1.y());
+    EXPECT_EQ(hexForm->ByteCopy()[1], 64 | 128) << "cell (0, 1) is the top bit of word 1";
+
+    // The export options window shows the script and greys what does not apply to it.
+    exportForm->show();
+    EXPECT_FALSE(exportForm->ReverseOutputsCheckbox->isEnabled());
+    EXPECT_FALSE(exportForm->EndianRadioGroup->isEnabled());
+    EXPECT_TRUE(exportForm->OutputBitOrderEdit->isEnabled());
+    EXPECT_NE(exportForm->LayoutScriptLabel->text().toStdString().find("up.lua"), std::string::npos);
+    exportForm->close();
+
+    // A failing script is shown with its message and place; the script in force stays.
+    writeFile("bad.lua", "word_bits = 8\nfunction cell_to_bit(row, col)\n  error(\"no such wiring\")\nend\n");
+    dialogs.fileAnswers.push_back(path("bad.lua"));
+    main->Layoutscript1->trigger();
+    ASSERT_EQ(dialogs.count("message"), 1u);
+    EXPECT_NE(dialogs.boxes.back().text.find("bad.lua"), std::string::npos) << dialogs.boxes.back().text;
+    EXPECT_NE(dialogs.boxes.back().text.find("no such wiring"), std::string::npos)
+        << dialogs.boxes.back().text;
+    EXPECT_EQ(main->LayoutLabel->text(), "up the columns");
+    EXPECT_EQ(hexForm->ByteCopy()[1], 64 | 128);
+
+    main->Standardlayout1->trigger();
+    EXPECT_EQ(main->LayoutLabel->text(), "Standard layout");
+    EXPECT_EQ(main->document().options().script, nullptr);
+}
