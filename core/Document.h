@@ -161,6 +161,10 @@ private:
     const ScriptExportMap& scriptExportMap();
     int32_t exportWholeByScript();
     int32_t exportChangedByScript(std::span<const int32_t> changedCells, ExportChange& change);
+    /// Exports again the bytes `fedBytes` names (in any order, repeats allowed) one by one with
+    /// `byteAt`; the byte count when any changed, which `change` lists, else 0.
+    template <class ByteAt>
+    int32_t reexportBytes(std::vector<int32_t>& fedBytes, ExportChange& change, ByteAt byteAt);
 
     std::vector<uint8_t> cells_;
     LayoutFields layout_;

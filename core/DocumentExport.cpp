@@ -94,10 +94,17 @@ int32_t Document::ExportBinChanged(const Layout& layout, std::span<const int32_t
         return result;
     }
 
+    return reexportBytes(fedBytes, change, [&](int32_t index) {
+        return exportMap_->exportByte(cells_.data(), BinDataLen(), byteCount, index);
+    });
+}
+
+template <class ByteAt>
+int32_t Document::reexportBytes(std::vector<int32_t>& fedBytes, ExportChange& change, ByteAt byteAt) {
     std::sort(fedBytes.begin(), fedBytes.end());
     fedBytes.erase(std::unique(fedBytes.begin(), fedBytes.end()), fedBytes.end());
     for (int32_t index : fedBytes) {
-        const uint8_t value = exportMap_->exportByte(cells_.data(), BinDataLen(), byteCount, index);
+        const uint8_t value = byteAt(index);
         uint8_t& cached = exportData_[static_cast<size_t>(index)];
         if (cached == value) continue;
         cached = value;
@@ -105,7 +112,7 @@ int32_t Document::ExportBinChanged(const Layout& layout, std::span<const int32_t
     }
     if (change.bytes.empty()) return 0;
     ++exportRevision_;
-    return byteCount;
+    return ExportLen();
 }
 
 // --- Through a layout script -------------------------------------------------------------------
@@ -163,18 +170,9 @@ int32_t Document::exportChangedByScript(std::span<const int32_t> changedCells, E
     }
     std::vector<int32_t> fedBytes;
     for (int32_t cell : changedCells) scriptExport_->bytesFedBy(cell, fedBytes);
-    std::sort(fedBytes.begin(), fedBytes.end());
-    fedBytes.erase(std::unique(fedBytes.begin(), fedBytes.end()), fedBytes.end());
-    for (int32_t index : fedBytes) {
-        const uint8_t value = scriptExport_->exportByte(cells_.data(), BinDataLen(), index);
-        uint8_t& cached = exportData_[static_cast<size_t>(index)];
-        if (cached == value) continue;
-        cached = value;
-        change.bytes.push_back(index);
-    }
-    if (change.bytes.empty()) return 0;
-    ++exportRevision_;
-    return ExportLen();
+    return reexportBytes(fedBytes, change, [&](int32_t index) {
+        return scriptExport_->exportByte(cells_.data(), BinDataLen(), index);
+    });
 }
 
 }  // namespace zandrel
