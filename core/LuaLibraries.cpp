@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/LuaPatterns.h"
 #include "core/LuaSandbox.h"
 
 // Every function here runs inside Lua and can be left by a Lua error (longjmp): locals stay
@@ -171,6 +172,7 @@ int OpenSandboxLibraries(lua_State* L) {
     lua_getglobal(L, LUA_STRLIBNAME);
     removeField(L, "dump");
     replaceField(L, "rep", guardedRep, true);
+    ReplacePatternFunctions(L);
     lua_pop(L, 1);
 
     lua_getglobal(L, LUA_TABLIBNAME);

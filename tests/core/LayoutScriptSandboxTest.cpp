@@ -81,6 +81,13 @@ TEST(LayoutScriptSandboxTest, EndlessRunsEnd) {
         {"local t = setmetatable({}, {__len = function() return math.maxinteger end})\ntable.remove(t, 1)",
          ", line 2: the layout script ran too long."},
         {"table.move({}, 1, math.maxinteger, 2, {})", ", line 1: the layout script ran too long."},
+        // Pattern matching that backtracks without end over a long subject, in every function.
+        {"string.find(string.rep('a', 5000), '.-.-.-.-b')", ", line 1: the layout script ran too long."},
+        {"local s = string.rep('a', 40)\nstring.match(s, string.rep('a*', 40) .. 'b')",
+         ", line 2: the layout script ran too long."},
+        {"for _ in string.gmatch(string.rep('a', 5000), '.-.-.-.-b') do end",
+         ", line 1: the layout script ran too long."},
+        {"string.gsub(string.rep('a', 5000), '.-.-.-.-b', '')", ", line 1: the layout script ran too long."},
     };
     for (const Case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
@@ -145,6 +152,21 @@ TEST(LayoutScriptSandboxTest, GuardedFunctionsStillWork) {
     // Finalizers run with the instruction count off: a __gc field is refused.
     EXPECT_EQ(RefusalOf("setmetatable({}, {__gc = function() while true do end end})", 8, 8),
               "Layout script \"bad.lua\", line 1: a layout script cannot set __gc metamethods.");
+}
+
+TEST(LayoutScriptSandboxTest, PatternFunctionsKeepTheirResults) {
+    EXPECT_EQ(
+        PrintedBy(withMap(
+            "print(string.find('hello world', 'o w'), string.find('a.b', '.', 1, true))\n"
+            "print(string.match('key = 42', '(%w+)%s*=%s*(%d+)'), ('x'):match('()'))\n"
+            "local t = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do t[#t + 1] = k .. v end\n"
+            "print(table.concat(t, ';'), string.gsub('hello', 'l+', {ll = 'LL'}))\n"
+            "print(string.gsub('abc', '%w', '%0%0'), pcall(string.find, 'a', '[a'))\n")),
+        // A call that is not the last argument gives its first value only.
+        "5\t2\t2\n"
+        "key\t1\n"
+        "a1;b2\theLLo\t1\n"
+        "aabbcc\tfalse\tmalformed pattern (missing ']')\n");
 }
 
 TEST(LayoutScriptSandboxTest, PrintedTextIsCapped) {
