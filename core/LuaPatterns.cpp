@@ -87,17 +87,38 @@ const char* classEnd(MatchState* ms, const char* p) {
 bool matchClass(int c, int cl) {
     bool result;
     switch (std::tolower(cl)) {
-        case 'a': result = std::isalpha(c); break;
-        case 'c': result = std::iscntrl(c); break;
-        case 'd': result = std::isdigit(c); break;
-        case 'g': result = std::isgraph(c); break;
-        case 'l': result = std::islower(c); break;
-        case 'p': result = std::ispunct(c); break;
-        case 's': result = std::isspace(c); break;
-        case 'u': result = std::isupper(c); break;
-        case 'w': result = std::isalnum(c); break;
-        case 'x': result = std::isxdigit(c); break;
-        default: return cl == c;
+        case 'a':
+            result = std::isalpha(c);
+            break;
+        case 'c':
+            result = std::iscntrl(c);
+            break;
+        case 'd':
+            result = std::isdigit(c);
+            break;
+        case 'g':
+            result = std::isgraph(c);
+            break;
+        case 'l':
+            result = std::islower(c);
+            break;
+        case 'p':
+            result = std::ispunct(c);
+            break;
+        case 's':
+            result = std::isspace(c);
+            break;
+        case 'u':
+            result = std::isupper(c);
+            break;
+        case 'w':
+            result = std::isalnum(c);
+            break;
+        case 'x':
+            result = std::isxdigit(c);
+            break;
+        default:
+            return cl == c;
     }
     return std::isupper(cl) ? !result : result;
 }
@@ -127,10 +148,14 @@ bool singleMatch(MatchState* ms, const char* s, const char* p, const char* ep) {
     if (s >= ms->sourceEnd) return false;
     const int c = uchar(*s);
     switch (*p) {
-        case '.': return true;
-        case kEscape: return matchClass(c, uchar(*(p + 1)));
-        case '[': return matchBracketClass(c, p, ep - 1);
-        default: return uchar(*p) == c;
+        case '.':
+            return true;
+        case kEscape:
+            return matchClass(c, uchar(*(p + 1)));
+        case '[':
+            return matchBracketClass(c, p, ep - 1);
+        default:
+            return uchar(*p) == c;
     }
 }
 
@@ -242,8 +267,16 @@ const char* match(MatchState* ms, const char* s, const char* p) {
                         s = nullptr;
                         break;
                     }
-                    case '0': case '1': case '2': case '3': case '4':
-                    case '5': case '6': case '7': case '8': case '9':
+                    case '0':
+                    case '1':
+                    case '2':
+                    case '3':
+                    case '4':
+                    case '5':
+                    case '6':
+                    case '7':
+                    case '8':
+                    case '9':
                         s = matchCapture(ms, s, uchar(*(p + 1)));
                         if (s != nullptr) {
                             p += 2;
@@ -511,8 +544,9 @@ int countedGsub(lua_State* L) {
     const char* lastMatch = nullptr;
     const int type = lua_type(L, 3);
     const lua_Integer maxReplacements = luaL_optinteger(L, 4, static_cast<lua_Integer>(ls) + 1);
-    luaL_argexpected(L, type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TFUNCTION || type == LUA_TTABLE,
-                     3, "string/function/table");
+    luaL_argexpected(
+        L, type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TFUNCTION || type == LUA_TTABLE, 3,
+        "string/function/table");
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     const bool anchor = *p == '^';
