@@ -30,44 +30,27 @@ int32_t Document::ShownCellCount() const {
 // --- Edits -------------------------------------------------------------------------------------
 
 void Document::apply(DocumentEdit& edit) {
-    std::visit(
-        [this](auto& e) {
-            using E = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<E, CellsEdit>) applyCells(e);
-            if constexpr (std::is_same_v<E, LayoutEdit>) applyLayout(e);
-            if constexpr (std::is_same_v<E, OptionsEdit>) applyOptions(e);
-            if constexpr (std::is_same_v<E, ReplaceEdit>) applyReplace(e);
-        },
-        edit);
+    std::visit([this](auto& e) { applyOne(e); }, edit);
 }
 
 void Document::revert(DocumentEdit& edit) {
     std::visit(
         [this](auto& e) {
-            using E = std::decay_t<decltype(e)>;
-            // Applying the old values records the new ones as replaced; swapping back leaves the
-            // edit as it was before it was first applied, ready to be applied again.
-            if constexpr (std::is_same_v<E, CellsEdit>) {
-                std::swap(e.before, e.after);
-                applyCells(e);
-                std::swap(e.before, e.after);
-            } else if constexpr (std::is_same_v<E, LayoutEdit>) {
-                std::swap(e.before, e.after);
-                applyLayout(e);
-                std::swap(e.before, e.after);
-            } else if constexpr (std::is_same_v<E, OptionsEdit>) {
-                std::swap(e.before, e.after);
-                applyOptions(e);
-                std::swap(e.before, e.after);
-            } else {
+            if constexpr (std::is_same_v<std::decay_t<decltype(e)>, ReplaceEdit>) {
                 // A replacement holds what it replaced: applying it again swaps that back.
-                applyReplace(e);
+                applyOne(e);
+            } else {
+                // Applying the old values records the new ones as replaced; swapping back leaves
+                // the edit as it was before it was first applied, ready to be applied again.
+                std::swap(e.before, e.after);
+                applyOne(e);
+                std::swap(e.before, e.after);
             }
         },
         edit);
 }
 
-void Document::applyCells(CellsEdit& edit) {
+void Document::applyOne(CellsEdit& edit) {
     const CellChange& where = edit.where;
     if (where.empty()) return;
     const int64_t last = where.first + int64_t{where.count - 1} * where.stride;
@@ -91,19 +74,19 @@ void Document::applyCells(CellsEdit& edit) {
     notify(DocumentChange::Kind::Cells, where);
 }
 
-void Document::applyLayout(LayoutEdit& edit) {
+void Document::applyOne(LayoutEdit& edit) {
     edit.before = layout_;
     layout_ = edit.after;
     notify(DocumentChange::Kind::Layout);
 }
 
-void Document::applyOptions(OptionsEdit& edit) {
+void Document::applyOne(OptionsEdit& edit) {
     edit.before = options_;
     options_ = edit.after;
     notify(DocumentChange::Kind::Options);
 }
 
-void Document::applyReplace(ReplaceEdit& edit) {
+void Document::applyOne(ReplaceEdit& edit) {
     if (edit.cells.size() > static_cast<size_t>(INT32_MAX)) throw Error("Too many cells");
     cells_.swap(edit.cells);
     std::swap(options_, edit.options);

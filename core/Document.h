@@ -143,10 +143,10 @@ public:
     bool OutputBitOrderIsPermutation() const;
 
 private:
-    void applyCells(CellsEdit& edit);
-    void applyLayout(LayoutEdit& edit);
-    void applyOptions(OptionsEdit& edit);
-    void applyReplace(ReplaceEdit& edit);
+    void applyOne(CellsEdit& edit);
+    void applyOne(LayoutEdit& edit);
+    void applyOne(OptionsEdit& edit);
+    void applyOne(ReplaceEdit& edit);
     void notify(DocumentChange::Kind kind, CellChange cells = {});
 
     ExportLayout currentExportLayout() const;

@@ -11,26 +11,6 @@
 
 namespace zandrel {
 
-namespace {
-
-constexpr uint64_t kLowBitOfEachByte = 0x0101010101010101ull;
-
-/// Eight neighbouring cells, cell j in byte j.
-uint64_t loadCells(const uint8_t* cells) {
-    uint64_t value;
-    std::memcpy(&value, cells, sizeof value);
-    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
-    return value;
-}
-
-/// The value bits of eight cells as one byte, cell j in bit j. The multiplication moves bit
-/// 8j to bit 56 + j; its other products land on distinct lower bits, so nothing carries.
-uint32_t gatherBits(uint64_t eightCells) {
-    return static_cast<uint32_t>(((eightCells & kLowBitOfEachByte) * 0x0102040810204080ull) >> 56);
-}
-
-}  // namespace
-
 ScriptExportMap::ScriptExportMap(ScriptLayoutMap map, std::vector<int32_t> order)
     : map_(std::move(map)), order_(std::move(order)) {
     const int32_t wordBits = map_.wordBits;
@@ -206,10 +186,10 @@ template <bool Invert>
 uint8_t ScriptExportMap::byteOf(const ByteSource& s, const uint8_t* cells, int32_t cellCount) const {
     uint32_t value;
     if (s.kind == 8 && s.step == 1 && s.first <= int64_t{cellCount} - 8) {
-        value = gatherBits(loadCells(cells + s.first));
+        value = static_cast<uint32_t>(scriptexport::gatherBits(scriptexport::loadCells(cells + s.first)));
         if constexpr (Invert) value ^= 0xFF;
     } else if (s.kind == 8 && s.step == -1 && s.first < cellCount && s.first >= 7) {
-        value = gatherBits(__builtin_bswap64(loadCells(cells + (s.first - 7))));
+        value = static_cast<uint32_t>(scriptexport::gatherBits(scriptexport::loadCellsDown(cells + s.first)));
         if constexpr (Invert) value ^= 0xFF;
     } else if (s.kind > 0 && int64_t{s.first} + int64_t{s.kind - 1} * std::max(s.step, 0) < cellCount) {
         // Every cell of an affine byte lies between first and its last cell.
