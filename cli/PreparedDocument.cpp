@@ -54,15 +54,7 @@ PreparedDocument prepareDocument(const CliOptions& options, StderrFeedback& feed
         prepared.doc.apply(transformed);
         prepared.layout.BitsPerRow = grid.bitsPerRow;
     }
-    if (!options.layoutScript) {
-        prepared.doc.ReadLayoutParams(prepared.layout);
-        return prepared;
-    }
-    // A script reads only the row width: output-group fields that divide by zero stop nothing.
-    try {
-        prepared.doc.ReadLayoutParams(prepared.layout);
-    } catch (const DivisionByZero&) {
-    }
+    prepared.doc.ReadLayoutParams(prepared.layout);
     runLayoutScript(prepared.doc);
     return prepared;
 }

@@ -123,6 +123,8 @@ void Document::ReadLayoutParams(const Layout& layout) {
             DocumentEdit edit = LayoutEdit{fields, {}};
             apply(edit);
         }
+        // A layout script reads only the row width: output groups that divide by zero stop nothing.
+        if (options_.script) return;
         throw;
     }
     fields.ShownBitCount = BinDataLen();

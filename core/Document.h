@@ -95,8 +95,9 @@ public:
 
     /// Takes the layout read from the six edits: the six values, then OutputsPerRow and
     /// ShownBitCount (the cell count) derived from them. Throws DivisionByZero for a
-    /// BitsPerOutput of 0, with the six values already taken and the derived ones unchanged.
-    /// Changes nothing when the fields already hold it all.
+    /// BitsPerOutput of 0, with the six values already taken and the derived ones unchanged; with
+    /// a layout script in force, which reads only BitsPerRow, it then raises nothing. Changes
+    /// nothing when the fields already hold it all.
     void ReadLayoutParams(const Layout& layout);
 
     // --- The export -----------------------------------------------------------------------------

@@ -118,11 +118,7 @@ int32_t Document::reexportBytes(std::vector<int32_t>& fedBytes, ExportChange& ch
 // --- Through a layout script -------------------------------------------------------------------
 
 void Document::readLayoutForScript(const Layout& layout) {
-    // Only the row width matters to a script: output-group fields that divide by zero stop nothing.
-    try {
-        ReadLayoutParams(layout);
-    } catch (const DivisionByZero&) {
-    }
+    ReadLayoutParams(layout);
     if (BitsPerRow() < 1) throw Error("A layout script needs a \"Bits per Row\" of at least 1.");
 }
 
