@@ -1,7 +1,5 @@
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string_view>
 
 #include "cli/CliFailure.h"
@@ -15,15 +13,6 @@
 namespace zandrel::cli {
 
 namespace {
-
-std::shared_ptr<const LayoutScript> readLayoutScript(const ScriptOption& option) {
-    std::ifstream in(option.path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in || in.bad())
-        throw CliFailure(kExitData, "Error", "Unable to open the layout script \"" + option.path + "\".");
-    return std::make_shared<const LayoutScript>(LayoutScript{option.path, text.str(), option.params});
-}
 
 /// Runs the layout script over the prepared cells; what it printed goes to stderr, never to
 /// stdout, which may carry the bytes.
@@ -44,7 +33,9 @@ PreparedDocument prepareDocument(const CliOptions& options, StderrFeedback& feed
     LoadedDocument loaded = loadInput(options.input, prepared.format, feedback);
     prepared.layout = Updated(Updated(Layout{}, loaded.layout), options.layout);
     ExportOptions exportOptions = WithExportOverrides(loaded.options, options.exportOptions);
-    if (options.layoutScript) exportOptions.script = readLayoutScript(*options.layoutScript);
+    if (options.layoutScript)
+        exportOptions.script = std::make_shared<const LayoutScript>(
+            ReadLayoutScriptFile(options.layoutScript->path, options.layoutScript->params));
     DocumentEdit replace = ReplaceEdit{std::move(loaded.cells), std::move(exportOptions)};
     prepared.doc.apply(replace);
     if (options.invert) InvertCellValues(prepared.doc);

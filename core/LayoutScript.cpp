@@ -3,8 +3,10 @@
 #include <lua.h>
 
 #include <algorithm>
+#include <fstream>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -294,6 +296,15 @@ ScriptLayoutMap BuildScriptLayoutMap(const LayoutScript& script, int32_t bits, i
         throw Error("A grid of " + std::to_string(rows) + " rows of " + std::to_string(cols) +
                     " cells is too large for a layout script (at most 2147483647 cells).");
     return ScriptRun(script, bits, cols).build();
+}
+
+LayoutScript ReadLayoutScriptFile(const std::string& path,
+                                  std::vector<std::pair<std::string, std::string>> params) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in || in.bad()) throw Error("Unable to open the layout script \"" + path + "\".");
+    return LayoutScript{path, text.str(), std::move(params)};
 }
 
 }  // namespace zandrel

@@ -53,4 +53,9 @@ struct ScriptLayoutMap {
 /// message names the script, the line when known and the cell or word bit at fault.
 ScriptLayoutMap BuildScriptLayoutMap(const LayoutScript& script, int32_t bits, int32_t cols);
 
+/// The script in the file at `path` (named by that path in messages) with `params`. Throws Error
+/// "Unable to open the layout script "<path>"." when the file cannot be read.
+LayoutScript ReadLayoutScriptFile(const std::string& path,
+                                  std::vector<std::pair<std::string, std::string>> params);
+
 }  // namespace zandrel

@@ -1,8 +1,6 @@
 // Choosing the layout the export follows: a layout script, or the standard layout.
 
 #include <QLabel>
-#include <fstream>
-#include <sstream>
 
 #include "core/Errors.h"
 #include "core/Path.h"
@@ -25,15 +23,13 @@ void TMainForm::Layoutscript1Click() {
     LayoutScriptDialog.FileName = *path;
     workingDir_ = DirectoryPart(*path);
 
-    std::ifstream in(*path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in || in.bad()) {
-        dialogs_.message("Unable to open the layout script \"" + *path + "\".", "Error");
+    ExportOptions options = doc_.options();
+    try {
+        options.script = std::make_shared<const LayoutScript>(ReadLayoutScriptFile(*path, {}));
+    } catch (const Error& error) {
+        dialogs_.message(error.what(), "Error");
         return;
     }
-    ExportOptions options = doc_.options();
-    options.script = std::make_shared<const LayoutScript>(LayoutScript{*path, text.str(), {}});
     changeLayoutScript(options);
 }
 
