@@ -103,8 +103,11 @@ void addExportOptions(CLI::App& command, ParserState& state) {
 
 void addScriptOptions(CLI::App& command, ParserState& state) {
     CLI::Option* script =
-        command.add_option("--layout", state.layoutScript, "Export through this layout script (.lua)")
-            ->type_name("FILE.lua");
+        command
+            .add_option("--layout", state.layoutScript,
+                        "Export through this layout script: a .lua file, or the name of a script of the "
+                        "layout library (see the layouts command)")
+            ->type_name("FILE.lua|NAME");
     command.add_option("--layout-param", state.layoutParams, "A parameter of the layout script (repeatable)")
         ->type_name("NAME=VALUE")
         ->check(CLI::Validator(
@@ -119,6 +122,10 @@ void addScriptOptions(CLI::App& command, ParserState& state) {
     // reversals and endianness have no meaning beside it.
     for (const char* name : {"--reverse-outputs", "--reverse-within-col", "--endian"})
         script->excludes(command.get_option(name));
+    command
+        .add_flag("--standard-layout", state.options.standardLayout,
+                  "Export through the standard layout, not the layout script a project keeps")
+        ->excludes(script);
 }
 
 CLI::App* addCommand(CLI::App& app, ParserState& state, const std::string& name,
@@ -128,8 +135,7 @@ CLI::App* addCommand(CLI::App& app, ParserState& state, const std::string& name,
     if (!outputHelp.empty()) sub->add_option("-o,--output", state.options.output, outputHelp)->required();
     addLayoutOptions(*sub, state);
     addExportOptions(*sub, state);
-    // A project file cannot keep a layout script yet, so save-project does not take one.
-    if (command != Command::SaveProject) addScriptOptions(*sub, state);
+    addScriptOptions(*sub, state);
     sub->callback([&state, command] { state.options.command = command; });
     return sub;
 }
@@ -182,6 +188,8 @@ ParseResult parseCommandLine(int argc, char** argv) {
     addCommand(app, state, "info", "Print a summary of bits, layout, options and bytes", Command::Info, "");
     addCommand(app, state, "render", "Save the bit map as an image", Command::Render,
                "Image file: .png, .tif, .jpg or .bmp by its extension");
+    app.add_subcommand("layouts", "List the scripts of the layout library: name and file, one a line")
+        ->callback([&state] { state.options.command = Command::Layouts; });
 
     try {
         app.parse(argc, argv);

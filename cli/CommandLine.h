@@ -11,7 +11,7 @@
 
 namespace zandrel::cli {
 
-enum class Command { Export, Dump, SaveProject, Info, Render };
+enum class Command { Export, Dump, SaveProject, Info, Render, Layouts };
 
 /// Which loader reads the input: raw binary, bit text or bit project.
 using InputFormat = FileKind;
@@ -43,8 +43,11 @@ struct CliOptions {
     bool invert = false;
     /// Grid transforms applied to the cells after loading and --invert, left to right.
     std::vector<GridTransform> transforms;
-    /// The layout script to export through instead of the standard export.
+    /// The layout script to export through instead of the standard export: a file, or a name
+    /// of the layout library.
     std::optional<ScriptOption> layoutScript;
+    /// Drops a layout script the input (a project) keeps.
+    bool standardLayout = false;
 };
 
 /// The parsed options, or the exit status when parsing ended the run (help shown, usage error).

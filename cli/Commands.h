@@ -29,5 +29,6 @@ int runDump(const CliOptions& options, StderrFeedback& feedback);
 int runSaveProject(const CliOptions& options, StderrFeedback& feedback);
 int runInfo(const CliOptions& options, StderrFeedback& feedback);
 int runRender(const CliOptions& options, StderrFeedback& feedback);
+int runLayouts();
 
 }  // namespace zandrel::cli

@@ -27,6 +27,8 @@ int runCommand(const CliOptions& options, StderrFeedback& feedback) {
             return runInfo(options, feedback);
         case Command::Render:
             return runRender(options, feedback);
+        case Command::Layouts:
+            return runLayouts();
     }
     return kExitUsage;
 }

@@ -8,6 +8,7 @@
 #include "cli/OptionApplication.h"
 #include "core/CellOps.h"
 #include "core/Errors.h"
+#include "core/LayoutLibrary.h"
 #include "core/OutputBitOrder.h"
 
 namespace zandrel::cli {
@@ -33,9 +34,14 @@ PreparedDocument prepareDocument(const CliOptions& options, StderrFeedback& feed
     LoadedDocument loaded = loadInput(options.input, prepared.format, feedback);
     prepared.layout = Updated(Updated(Layout{}, loaded.layout), options.layout);
     ExportOptions exportOptions = WithExportOverrides(loaded.options, options.exportOptions);
-    if (options.layoutScript)
-        exportOptions.script = std::make_shared<const LayoutScript>(
-            ReadLayoutScriptFile(options.layoutScript->path, options.layoutScript->params));
+    if (options.standardLayout) exportOptions.script = nullptr;
+    if (options.layoutScript) {
+        const std::string& name = options.layoutScript->path;
+        const std::string path =
+            FindLayoutScript(name, LayoutLibraryFolders(RunningExecutablePath())).value_or(name);
+        exportOptions.script =
+            std::make_shared<const LayoutScript>(ReadLayoutScriptFile(path, options.layoutScript->params));
+    }
     DocumentEdit replace = ReplaceEdit{std::move(loaded.cells), std::move(exportOptions)};
     prepared.doc.apply(replace);
     if (options.invert) InvertCellValues(prepared.doc);

@@ -131,12 +131,11 @@ public:
 
     // --- The output bit order -------------------------------------------------------------------
 
-    /// The text form of the first OutputsPerRow entries as the layout fields stand (with a
-    /// layout script, of its word bits once its map was built), at most size - 1 characters long.
+    /// The text form of the first orderEntries() entries, at most size - 1 characters long.
     std::string OutputBitOrderText(int32_t size = kOutputBitOrderSize) const;
 
-    /// The entries of the output bit order in use: OutputsPerRow, or with a layout script whose
-    /// map was built, its word bits.
+    /// The entries of the output bit order in use: OutputsPerRow, or with a layout script its
+    /// word bits once its map was built, and kMaxScriptWordBits before.
     int32_t orderEntries() const;
 
     /// Whether the first OutputsPerRow entries (with a layout script, its word bits) are a

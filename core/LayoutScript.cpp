@@ -170,7 +170,7 @@ private:
         int64_t value = 0;
         if (s.wordBits.type == LUA_TNIL)
             fail(-1, "", "word_bits is not set; set it to the number of bits of a word, 1 to 64");
-        if (!lua::IntegerOf(s.wordBits, value) || value < 1 || value > 64)
+        if (!lua::IntegerOf(s.wordBits, value) || value < 1 || value > kMaxScriptWordBits)
             fail(-1, "",
                  "word_bits is " + lua::DescribeValue(s.wordBits) + "; it must be an integer from 1 to 64");
         map.wordBits = static_cast<int32_t>(value);

@@ -14,6 +14,9 @@
 
 namespace zandrel {
 
+/// The widest word a script may give.
+inline constexpr int32_t kMaxScriptWordBits = 64;
+
 /// A script and what the user gave it.
 struct LayoutScript {
     /// The name messages use for the script, usually its file's name.

@@ -19,6 +19,8 @@ inline constexpr const char* kNoMemory = "Not enough memory to load the file.";
 
 inline constexpr const char* kUnreadableHeader = "The .bit project file header contains unreadable lines.";
 inline constexpr const char* kUnreadableData = "The .bit project file contains unreadable data.";
+inline constexpr const char* kUnreadableScript =
+    "The layout script kept in the .bit project file cannot be read. The standard layout is in force.";
 inline constexpr const char* kCannotCreateProject = "Unable to open output binary file. Cannot save.";
 inline constexpr const char* kCannotWriteProject =
     "Unable to write the project file. The earlier file is unchanged.";

@@ -94,8 +94,10 @@ std::string Document::OutputBitOrderText(int32_t size) const {
 }
 
 int32_t Document::orderEntries() const {
-    const bool scriptMapped = options_.script && scriptLayout_ && scriptLayoutKey_.script == options_.script;
-    return scriptMapped ? scriptLayout_->wordBits : OutputsPerRow();
+    if (!options_.script) return OutputsPerRow();
+    const bool scriptMapped = scriptLayout_ && scriptLayoutKey_.script == options_.script;
+    // Before the map says how wide the words are, every entry a word could use.
+    return scriptMapped ? scriptLayout_->wordBits : kMaxScriptWordBits;
 }
 
 bool Document::OutputBitOrderIsPermutation() const {

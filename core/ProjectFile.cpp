@@ -7,10 +7,12 @@
 #include <string_view>
 
 #include "core/AtomicFile.h"
+#include "core/Errors.h"
 #include "core/InputFile.h"
 #include "core/LoadMessages.h"
 #include "core/Loaders.h"
 #include "core/OutputBitOrder.h"
+#include "core/ProjectScript.h"
 
 namespace zandrel {
 
@@ -86,6 +88,26 @@ struct ProjectHeader {
     }
 };
 
+/// The layout script kept after the cells, or none: a project without one has the standard
+/// layout, whatever was in force before. A section that cannot be read costs the script, not
+/// the cells.
+std::shared_ptr<const LayoutScript> readScriptSection(InputFile& file, UserFeedback& feedback) {
+    std::string section;
+    char block[64 * 1024];
+    for (size_t got = sizeof block; got == sizeof block && section.size() <= kMaxProjectScriptSection;) {
+        got = file.read(block, sizeof block);
+        section.append(block, got);
+    }
+    ProjectScriptRead read;
+    if (section.size() <= kMaxProjectScriptSection)
+        read = ReadProjectScriptSection(section);
+    else
+        read.unreadable = true;
+    // Bytes after the cells that are no script section are passed over, as they always were.
+    if (read.unreadable) feedback.message(messages::kUnreadableScript, messages::kWarning);
+    return read.script;
+}
+
 }  // namespace
 
 std::optional<LoadedDocument> LoadBitProject(const std::string& path, const ExportOptions& options,
@@ -135,6 +157,7 @@ std::optional<LoadedDocument> LoadBitProject(const std::string& path, const Expo
         feedback.message(messages::kUnreadableData, messages::kErrorUpper);
         return std::nullopt;
     }
+    loaded.options.script = readScriptSection(file, feedback);
     return loaded;
 }
 
@@ -142,6 +165,14 @@ int32_t SaveBitProject(Document& doc, const Layout& layout, const std::string& p
     if (doc.BinDataLen() <= 0) return 0;
     // The layout is read before the file is touched: an error here leaves the old file alone.
     doc.ReadLayoutParams(layout);
+    // With a layout script the order has as many entries as its words have bits: its map says.
+    // A script that fails keeps every entry a word could use, and the cells are saved all the same.
+    if (doc.options().script) {
+        try {
+            doc.scriptLayoutMap();
+        } catch (const Error&) {
+        }
+    }
     const std::string order = doc.OutputBitOrderText(kOutputBitOrderWholeTextSize);
 
     std::string header;
@@ -164,7 +195,10 @@ int32_t SaveBitProject(Document& doc, const Layout& layout, const std::string& p
         return 0;
     }
     const std::span<const uint8_t> cells = doc.Cells();
-    if (!file.write(header) || !file.write(cells.data(), cells.size()) || !file.commit()) {
+    // A project of the standard layout ends with its last cell, as it always has.
+    const std::string script = doc.options().script ? ProjectScriptSection(*doc.options().script) : "";
+    if (!file.write(header) || !file.write(cells.data(), cells.size()) || !file.write(script) ||
+        !file.commit()) {
         feedback.message(messages::kCannotWriteProject, messages::kError);
         return 0;
     }

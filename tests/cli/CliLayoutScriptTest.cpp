@@ -74,3 +74,49 @@ TEST_F(CliLayoutScriptTest, UsageAndScriptErrors) {
     EXPECT_NE(tooLong.err.find("ran too long"), std::string::npos) << tooLong.err;
     EXPECT_FALSE(fileExists(dir.path("out.bin")));
 }
+
+TEST_F(CliLayoutScriptTest, LibraryScriptsAreFoundByName) {
+    // The diagonal read down the columns by the library's down.lua is the same as by the test's.
+    RunResult byName = run({"export", rom, "--layout", "down", "-o", "-"});
+    ASSERT_EQ(byName.status, 0) << byName.err;
+    EXPECT_EQ(byName.out, bytes({1, 2, 4, 8, 16, 32, 64, 128}));
+    EXPECT_EQ(byName.err, "");
+    RunResult up = run({"export", rom, "--layout", "down", "--layout-param", "direction=up", "-o", "-"});
+    ASSERT_EQ(up.status, 0) << up.err;
+    EXPECT_EQ(up.out, bytes({128, 64, 32, 16, 8, 4, 2, 1}));
+    // A file that exists as named comes first: here the test's own down.lua, which prints.
+    EXPECT_EQ(run({"export", rom, "--layout", "down.lua", "-o", "-"}).err, "cols\t8\n");
+
+    RunResult list = run({"layouts"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    for (const char* name : {"banks", "columns", "down", "lookup", "mirrored", "rows"})
+        EXPECT_NE(list.out.find(std::string(name) + "\t"), std::string::npos) << name << " in\n" << list.out;
+
+    EXPECT_EQ(run({"export", rom, "--layout", "no-such-layout", "-o", "-"}).status, 2);
+}
+
+TEST_F(CliLayoutScriptTest, ProjectKeepsTheScriptItsParametersAndOrder) {
+    const std::string project = dir.path("rom.bit");
+    RunResult saved = run({"save-project", rom, "--layout", script, "--layout-param", "word_bits=4",
+                           "--bit-order", "3 2 1 0", "-o", project});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+
+    // The project alone exports as the text did with the script, its parameter and its order.
+    RunResult fromProject = run({"export", project, "-o", "-"});
+    ASSERT_EQ(fromProject.status, 0) << fromProject.err;
+    EXPECT_EQ(fromProject.out, bytes({8, 4, 2, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(fromProject.err, "cols\t8\n");
+    EXPECT_EQ(infoValue(run({"info", project}).out, "LayoutName"), "down");
+
+    // --standard-layout sets the kept script aside; --layout replaces it.
+    RunResult standard = run({"export", project, "--standard-layout", "--bits-per-output", "2", "-o", "-"});
+    ASSERT_EQ(standard.status, 0) << standard.err;
+    EXPECT_EQ(standard.out,
+              run({"export", rom, "--bits-per-output", "2", "--bit-order", "3 2 1 0", "-o", "-"}).out);
+    EXPECT_EQ(run({"export", project, "--standard-layout", "--layout", script, "-o", "-"}).status, 1);
+
+    // A project saved with the standard layout is the same file as before scripts existed.
+    ASSERT_EQ(run({"save-project", project, "--standard-layout", "-o", dir.path("plain.bit")}).status, 0);
+    ASSERT_EQ(run({"save-project", rom, "--bit-order", "3 2 1 0", "-o", dir.path("fromText.bit")}).status, 0);
+    EXPECT_EQ(readFile(dir.path("plain.bit")), readFile(dir.path("fromText.bit")));
+}

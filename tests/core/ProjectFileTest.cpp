@@ -15,6 +15,7 @@
 #include "core/Document.h"
 #include "core/Errors.h"
 #include "core/Loaders.h"
+#include "core/ProjectScript.h"
 
 using namespace zandrel;
 using namespace zandrel::testing;
@@ -338,4 +339,88 @@ TEST_F(ProjectFileTest, FailedWriteKeepsTheEarlierFile) {
               std::vector<FakeFeedback::Call>{FakeFeedback::Message(
                   "Unable to write the project file. The earlier file is unchanged.", "Error")});
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"work.bit"});
+}
+
+// --- The layout script a project keeps -------------------------------------------------------
+
+namespace {
+
+const FakeFeedback::Call kScriptWarning = FakeFeedback::Message(
+    "The layout script kept in the .bit project file cannot be read. The standard layout is in force.",
+    "WARNING");
+
+/// Words running down the columns, with a parameter, and a name.
+const char* const kDownScript =
+    "name = 'down'\nword_bits = params.word_bits or 8\n"
+    "function cell_to_bit(row, col) return col * (rows // word_bits) + row // word_bits, row % word_bits "
+    "end\n";
+
+std::shared_ptr<const LayoutScript> downScript(std::vector<std::pair<std::string, std::string>> params) {
+    return std::make_shared<const LayoutScript>(
+        LayoutScript{"dir/down%.lua", kDownScript, std::move(params)});
+}
+
+}  // namespace
+
+TEST_F(ProjectFileTest, ScriptTextFileNameAndParametersTravelWithTheProject) {
+    std::vector<uint8_t> cells(256, 0);
+    for (int i = 0; i < 256; i += 3) cells[static_cast<size_t>(i)] = CELL_VALUE;
+    // Names and values that hold the section's own separators and line ends.
+    ExportOptions options;
+    options.script = downScript({{"word_bits", "16"}, {"odd=name", "a = b\n%0A\r"}});
+    options.OutputBitOrder[0] = 1;
+    options.OutputBitOrder[1] = 0;
+    Document saved = DocumentWith(cells, options);
+    LayoutTexts layout{"4", "4", "2", "4", "16", "0"};  // output groups unused by the script
+    ASSERT_EQ(SaveBitProject(saved, ParseLayout(layout), path, feedback), 256);
+    ASSERT_EQ(saved.ExportBin(ParseLayout(layout)), 32);
+    const std::vector<uint8_t> exported(saved.ExportData().begin(), saved.ExportData().end());
+
+    EXPECT_EQ(open(), 256);
+    ASSERT_NE(doc.options().script, nullptr);
+    EXPECT_EQ(doc.options().script->fileName, "dir/down%.lua");
+    EXPECT_EQ(doc.options().script->text, kDownScript);
+    EXPECT_EQ(doc.options().script->params, options.script->params);
+    EXPECT_EQ(HeldCells(doc), cells);
+    ASSERT_EQ(doc.ExportBin(ParseLayout(edits)), 32);
+    EXPECT_EQ(std::vector<uint8_t>(doc.ExportData().begin(), doc.ExportData().end()), exported);
+    EXPECT_EQ(feedback.messages(), std::vector<FakeFeedback::Call>{});
+
+    // Saving what was opened writes the same file again.
+    const std::string first = ReadFile(path);
+    ASSERT_EQ(SaveBitProject(doc, ParseLayout(edits), path, feedback), 256);
+    EXPECT_EQ(ReadFile(path), first);
+}
+
+TEST_F(ProjectFileTest, ProjectWithoutAScriptBringsBackTheStandardLayout) {
+    ChangeOptions(doc, [](ExportOptions& options) { options.script = downScript({}); });
+    EXPECT_EQ(load(header(8, 2, "0 1 2 3", 16) + std::string(16, '\1')), 16);
+    EXPECT_EQ(doc.options().script, nullptr);
+    EXPECT_TRUE(feedback.messages().empty());
+}
+
+TEST_F(ProjectFileTest, ScriptSectionsThatCannotBeReadCostTheScriptNotTheCells) {
+    const std::string cells(16, '\1');
+    const std::string good = "[LayoutScript]\nFile = a.lua\nParam = n=1\nBytes = 4\n\nabcd";
+    EXPECT_EQ(ReadProjectScriptSection(good).script->text, "abcd");
+    EXPECT_EQ(ReadProjectScriptSection("[LayoutScript]\nLater = x\nBytes = 2\n\nab").script->text, "ab");
+    EXPECT_EQ(ReadProjectScriptSection("other bytes after the cells").script, nullptr);
+    EXPECT_FALSE(ReadProjectScriptSection("other bytes after the cells").unreadable);
+    for (const std::string& section : {
+             "[LayoutScript]\nFile = a.lua\nBytes = 5\n\nabcd"s,  // shorter than it says
+             "[LayoutScript]\nFile = a.lua\n\nabcd"s,             // no byte count
+             "[LayoutScript]\nFile = a%2.lua\nBytes = 0\n\n"s,    // a cut escape
+             "[LayoutScript]\nFile = a%zz.lua\nBytes = 0\n\n"s,
+             "[LayoutScript]\nParam = novalue\nBytes = 0\n\n"s, "[LayoutScript]\nBytes = -1\n\n"s,
+             "[LayoutScript]\nBytes = 99999999999999999999999\n\n"s,
+             "[LayoutScript]\nBytes = 4"s,  // the header never ends
+         }) {
+        SCOPED_TRACE(section);
+        feedback.calls.clear();
+        ChangeOptions(doc, [](ExportOptions& options) { options.script = downScript({}); });
+        EXPECT_EQ(load(header(8, 2, "0 1 2 3", 16) + cells + section), 16);
+        EXPECT_EQ(HeldCells(doc), std::vector<uint8_t>(16, 1));
+        EXPECT_EQ(doc.options().script, nullptr);
+        EXPECT_EQ(feedback.messages(), std::vector<FakeFeedback::Call>{kScriptWarning});
+    }
 }

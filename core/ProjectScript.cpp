@@ -1,0 +1,108 @@
+#include "core/ProjectScript.h"
+
+#include <charconv>
+#include <optional>
+
+namespace zandrel {
+
+namespace {
+
+constexpr std::string_view kSectionLine = "[LayoutScript]\n";
+
+bool needsEscape(unsigned char c) { return c < 0x20 || c == 0x7F || c == '%' || c == '='; }
+
+std::string escaped(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!needsEscape(c)) {
+            out.push_back(ch);
+            continue;
+        }
+        out.push_back('%');
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 15]);
+    }
+    return out;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::optional<std::string> unescaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out.push_back(text[i]);
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        const int high = hexDigit(text[i + 1]), low = hexDigit(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ProjectScriptSection(const LayoutScript& script) {
+    std::string section(kSectionLine);
+    section += "File = " + escaped(script.fileName) + "\n";
+    for (const auto& [name, value] : script.params)
+        section += "Param = " + escaped(name) + "=" + escaped(value) + "\n";
+    section += "Bytes = " + std::to_string(script.text.size()) + "\n\n";
+    section += script.text;
+    return section;
+}
+
+ProjectScriptRead ReadProjectScriptSection(std::string_view section) {
+    if (!section.starts_with(kSectionLine)) return {};
+    const ProjectScriptRead unreadable{nullptr, true};
+    section.remove_prefix(kSectionLine.size());
+
+    LayoutScript script;
+    std::optional<size_t> bytes;
+    for (;;) {
+        const size_t end = section.find('\n');
+        if (end == std::string_view::npos) return unreadable;
+        const std::string_view line = section.substr(0, end);
+        section.remove_prefix(end + 1);
+        if (line.empty()) break;
+        const size_t separator = line.find(" = ");
+        if (separator == std::string_view::npos) return unreadable;
+        const std::string_view key = line.substr(0, separator);
+        const std::string_view value = line.substr(separator + 3);
+        if (key == "File") {
+            std::optional<std::string> name = unescaped(value);
+            if (!name) return unreadable;
+            script.fileName = std::move(*name);
+        } else if (key == "Param") {
+            const size_t equals = value.find('=');
+            if (equals == std::string_view::npos) return unreadable;
+            std::optional<std::string> name = unescaped(value.substr(0, equals));
+            std::optional<std::string> text = unescaped(value.substr(equals + 1));
+            if (!name || !text) return unreadable;
+            script.params.emplace_back(std::move(*name), std::move(*text));
+        } else if (key == "Bytes") {
+            size_t count = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
+            if (error != std::errc() || end != value.data() + value.size()) return unreadable;
+            bytes = count;
+        }
+        // Other keys belong to later versions of the section and are passed over.
+    }
+    if (!bytes || *bytes > section.size()) return unreadable;
+    script.text.assign(section.substr(0, *bytes));
+    return {std::make_shared<const LayoutScript>(std::move(script)), false};
+}
+
+}  // namespace zandrel
