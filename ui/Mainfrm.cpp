@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include "core/LayoutLibrary.h"
 #include "core/StrToInt.h"
 #include "render/CellGeometry.h"
 #include "render/HitTest.h"
@@ -214,6 +215,17 @@ void TMainForm::buildMenu() {
     Bits1->setObjectName("Bits1");
     Invertselectedbits1 = item(Bits1, "Invertselectedbits1", "&Invert selected bits");
     Layoutscript1 = item(Bits1, "Layoutscript1", "Layout &script...");
+    Layoutlibrary1 = Bits1->addMenu("Layout &library");
+    Layoutlibrary1->setObjectName("Layoutlibrary1");
+    for (const LibraryScript& script : ListLayoutLibrary(LayoutLibraryFolders(RunningExecutablePath()))) {
+        QAction* action = Layoutlibrary1->addAction(ToQString(script.name));
+        action->setToolTip(ToQString(script.path));
+        connect(action, &QAction::triggered, this,
+                [this, path = script.path] { RunCommand([&] { UseLayoutScriptFile(path); }); });
+        LayoutLibraryItems.push_back(action);
+    }
+    Layoutlibrary1->setEnabled(!LayoutLibraryItems.empty());
+    Layoutparameters1 = item(Bits1, "Layoutparameters1", "Layout script &parameters...");
     Standardlayout1 = item(Bits1, "Standardlayout1", "&Standard layout");
     Transform1 = Bits1->addMenu("&Transform");
     Transform1->setObjectName("Transform1");
@@ -261,6 +273,7 @@ void TMainForm::bindCommands() {
     bind(Invertselectedbits1, &TMainForm::InvertSelButtonClick);
     bind(Selectpattern1, &TMainForm::Selectpattern1Click);
     bind(Layoutscript1, &TMainForm::Layoutscript1Click);
+    bind(Layoutparameters1, &TMainForm::Layoutparameters1Click);
     bind(Standardlayout1, &TMainForm::Standardlayout1Click);
     bind(Exit1, &TMainForm::Exit1Click);
 

@@ -9,6 +9,7 @@
 
 #include "core/CellOps.h"
 #include "core/Document.h"
+#include "core/Errors.h"
 #include "core/GridTransform.h"
 #include "core/Layout.h"
 #include "core/LayoutTexts.h"
@@ -120,6 +121,11 @@ public:
     QMenu* Transform1;
     std::vector<QAction*> TransformItems;
     QAction* Layoutscript1;
+    /// The scripts of the layout library, one item each by name.
+    QMenu* Layoutlibrary1;
+    std::vector<QAction*> LayoutLibraryItems;
+    /// The layout script window: parameters and what the script printed; greyed without a script.
+    QAction* Layoutparameters1;
     QAction* Standardlayout1;
     QMenu* View1;
     QAction* Byteviewhex1;
@@ -154,6 +160,10 @@ public:
     /// Chooses a layout script (.lua) in an open dialog and exports through it; a script that
     /// fails is shown with its message and place, and the layout in force stays.
     void Layoutscript1Click();
+    /// Exports through the layout script at `path` (a file of the library, or one chosen).
+    void UseLayoutScriptFile(const std::string& path);
+    /// Shows the layout script window; its parameters, when changed, rebuild the map.
+    void Layoutparameters1Click();
     /// Back to the standard export.
     void Standardlayout1Click();
     void Exit1Click();
@@ -196,6 +206,11 @@ private:
     /// Makes `options` the document's (with their layout script) and refreshes; a script that
     /// fails puts the earlier options back and shows why.
     void changeLayoutScript(const ExportOptions& options);
+    /// After a project was opened: a kept layout script that fails is shown, and the standard
+    /// layout takes its place so that the cells can be worked on.
+    void refreshAfterOpen();
+    /// The script's message, what it printed, then `after`, in a message box.
+    void showScriptError(const LayoutScriptError& error, const std::string& after);
     void showLayoutInForce();
     /// The hit test and the action for the pointer at client (x, y); true on a hit.
     bool actOnPointer(int x, int y, int32_t dragMode);

@@ -77,7 +77,7 @@ void TMainForm::OpenBinFileButtonClick() {
     LayoutTexts edits = layoutTexts();
     TakeLoadedDocument(doc_, std::move(*loaded), *path, edits, feedback_);
     setEditTexts(edits);
-    DrawBitsButtonClick();
+    refreshAfterOpen();
 }
 
 void TMainForm::SaveBitProjButtonClick() {

@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "core/Path.h"
+#include "ui/LayoutScriptForm.h"
 #include "ui/Mainfrm.h"
 #include "ui/Text.h"
 
@@ -22,14 +23,36 @@ void TMainForm::Layoutscript1Click() {
     if (!path) return;
     LayoutScriptDialog.FileName = *path;
     workingDir_ = DirectoryPart(*path);
+    UseLayoutScriptFile(*path);
+}
 
+void TMainForm::UseLayoutScriptFile(const std::string& path) {
     ExportOptions options = doc_.options();
     try {
-        options.script = std::make_shared<const LayoutScript>(ReadLayoutScriptFile(*path, {}));
+        options.script = std::make_shared<const LayoutScript>(ReadLayoutScriptFile(path, {}));
     } catch (const Error& error) {
         dialogs_.message(error.what(), "Error");
         return;
     }
+    changeLayoutScript(options);
+}
+
+void TMainForm::Layoutparameters1Click() {
+    const std::shared_ptr<const LayoutScript> script = doc_.options().script;
+    if (!script) return;
+    const ScriptLayoutMap* map = nullptr;
+    try {
+        map = doc_.scriptLayoutMap();
+    } catch (const Error&) {
+        // The window still offers the parameters, which may be what makes the script fail.
+    }
+    TLayoutScriptForm form(*script, map, this);
+    if (dialogs_.showModal(form) != QDialog::Accepted) return;
+    TLayoutScriptForm::Params params = form.params();
+    if (params == script->params) return;
+    ExportOptions options = doc_.options();
+    options.script =
+        std::make_shared<const LayoutScript>(LayoutScript{script->fileName, script->text, std::move(params)});
     changeLayoutScript(options);
 }
 
@@ -47,16 +70,35 @@ void TMainForm::changeLayoutScript(const ExportOptions& options) {
     } catch (const LayoutScriptError& error) {
         // The script's own words and place; the layout in force before stays in force.
         doc_.revert(edit);
-        std::string message = error.what();
-        if (!error.printed().empty()) message += "\n\n" + error.printed();
-        dialogs_.message(message, "Error");
+        showScriptError(error, "");
         DrawBitsButtonClick();
     }
     showLayoutInForce();
 }
 
+void TMainForm::refreshAfterOpen() {
+    try {
+        DrawBitsButtonClick();
+    } catch (const LayoutScriptError& error) {
+        showScriptError(error, "\n\nThe standard layout is in force.");
+        ExportOptions options = doc_.options();
+        options.script = nullptr;
+        DocumentEdit edit = OptionsEdit{options, {}};
+        doc_.apply(edit);
+        DrawBitsButtonClick();
+    }
+    showLayoutInForce();
+}
+
+void TMainForm::showScriptError(const LayoutScriptError& error, const std::string& after) {
+    std::string message = error.what();
+    if (!error.printed().empty()) message += "\n\n" + error.printed();
+    dialogs_.message(message + after, "Error");
+}
+
 void TMainForm::showLayoutInForce() {
     const LayoutScript* script = doc_.options().script.get();
+    Layoutparameters1->setEnabled(script != nullptr);
     if (!script) {
         LayoutLabel->setText("Standard layout");
         LayoutLabel->setToolTip("The export follows the output groups");
@@ -65,8 +107,14 @@ void TMainForm::showLayoutInForce() {
     const ScriptLayoutMap* map = doc_.scriptLayoutMap();
     const std::string name = map && !map->name.empty() ? map->name : script->fileName;
     LayoutLabel->setText(ToQString(name));
-    LayoutLabel->setToolTip(ToQString("Layout script " + script->fileName +
-                                      (map && !map->description.empty() ? "\n" + map->description : "")));
+    std::string tip = "Layout script " + script->fileName;
+    if (map && !map->description.empty()) tip += "\n" + map->description;
+    // What the script printed belongs with the layout; the parameters window shows all of it.
+    constexpr size_t kPrintedInTip = 1000;
+    if (map && !map->printed.empty())
+        tip += "\n\nPrinted:\n" + map->printed.substr(0, kPrintedInTip) +
+               (map->printed.size() > kPrintedInTip ? "..." : "");
+    LayoutLabel->setToolTip(ToQString(tip));
 }
 
 }  // namespace zandrel

@@ -1,11 +1,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <filesystem>
 
 #include "MainFormFixture.h"
 #include "core/HexDump.h"
 #include "ui/ErrorReport.h"
+#include "ui/LayoutScriptForm.h"
 
 using namespace zandrel;
 using zandrel::testing::MainFormTest;
@@ -433,4 +435,76 @@ TEST_F(MainFormTest, ALayoutScriptTakesOverTheExportUntilTheStandardLayoutIsChos
     main->Standardlayout1->trigger();
     EXPECT_EQ(main->LayoutLabel->text(), "Standard layout");
     EXPECT_EQ(main->document().options().script, nullptr);
+}
+
+TEST_F(MainFormTest, LibraryScriptsParametersAndProjectsThatKeepTheScript) {
+    start();
+    std::string bits;
+    for (int row = 0; row < 8; ++row)
+        bits += std::string(8, '0').replace(static_cast<size_t>(row), 1, "1") + "\n";
+    writeFile("rom.txt", bits);
+    main->BitsPerOutputEdit->setText("1");
+    open("rom.txt");
+    EXPECT_FALSE(main->Layoutparameters1->isEnabled()) << "no script, no parameters";
+
+    // The library's down.lua, from the menu: word w is column w, bit b in row b.
+    QAction* down = nullptr;
+    for (QAction* item : main->LayoutLibraryItems)
+        if (item->text() == "down") down = item;
+    ASSERT_NE(down, nullptr) << "the layout library is found beside the program";
+    down->trigger();
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text;
+    EXPECT_EQ(main->LayoutLabel->text(), "Words down the columns");
+    EXPECT_EQ(main->document().ExportData(), (std::vector<uint8_t>{1, 2, 4, 8, 16, 32, 64, 128}));
+
+    // The parameters window lists what the script declares; a value typed there rebuilds the map.
+    ASSERT_TRUE(main->Layoutparameters1->isEnabled());
+    dialogs.modalAnswers.push_back([](QDialog& dialog) {
+        auto& form = dynamic_cast<TLayoutScriptForm&>(dialog);
+        QTableWidget* table = form.ParamsTable;
+        EXPECT_EQ(table->item(0, TLayoutScriptForm::kNameColumn)->text(), "direction");
+        EXPECT_EQ(table->item(0, TLayoutScriptForm::kSuggestedColumn)->text(), "down, up");
+        EXPECT_EQ(table->item(1, TLayoutScriptForm::kNameColumn)->text(), "word_bits");
+        table->item(0, TLayoutScriptForm::kValueColumn)->setText("up");
+        return static_cast<int>(QDialog::Accepted);
+    });
+    main->Layoutparameters1->trigger();
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text;
+    EXPECT_EQ(main->document().ExportData(), (std::vector<uint8_t>{128, 64, 32, 16, 8, 4, 2, 1}));
+
+    // A value that the script refuses is shown, and the parameters in force stay.
+    dialogs.modalAnswers.push_back([](QDialog& dialog) {
+        dynamic_cast<TLayoutScriptForm&>(dialog)
+            .ParamsTable->item(0, TLayoutScriptForm::kValueColumn)
+            ->setText("sideways");
+        return static_cast<int>(QDialog::Accepted);
+    });
+    main->Layoutparameters1->trigger();
+    ASSERT_EQ(dialogs.count("message"), 1u);
+    EXPECT_NE(dialogs.boxes.back().text.find("sideways"), std::string::npos) << dialogs.boxes.back().text;
+    EXPECT_EQ(main->document().options().script->params,
+              (std::vector<std::pair<std::string, std::string>>{{"direction", "up"}}));
+    dialogs.boxes.clear();
+
+    // The project keeps the script and its parameters; opening it brings them back.
+    dialogs.fileAnswers.push_back(path("rom.bit"));
+    main->SaveBitProjButtonClick();
+    main->Standardlayout1->trigger();
+    open("rom.bit");
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text;
+    EXPECT_EQ(main->LayoutLabel->text(), "Words down the columns");
+    EXPECT_EQ(main->document().ExportData(), (std::vector<uint8_t>{128, 64, 32, 16, 8, 4, 2, 1}));
+
+    // A kept script that fails on the grid it now meets is shown; the cells open on the
+    // standard layout.
+    std::string project = readFile(path("rom.bit"));
+    const size_t where = project.find("direction=up");
+    ASSERT_NE(where, std::string::npos);
+    project.replace(where, 12, "direction=no");
+    writeFile("broken.bit", project);
+    open("broken.bit");
+    ASSERT_EQ(dialogs.count("message"), 1u);
+    EXPECT_NE(dialogs.boxes.back().text.find("The standard layout is in force."), std::string::npos);
+    EXPECT_EQ(main->LayoutLabel->text(), "Standard layout");
+    EXPECT_EQ(main->document().BinDataLen(), 64);
 }
