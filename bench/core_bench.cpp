@@ -292,15 +292,37 @@ BENCHMARK(BM_TransformGridInto)
     ->ArgName("transform")
     ->Unit(benchmark::kMillisecond);
 
-// Into a new vector each time: the allocation and its zeroing count too.
-void BM_TransformGrid(benchmark::State& state) {
+// Into a new vector each time, as the first transform of a document: the allocation and the
+// first touch of its pages count too.
+void BM_TransformGridFresh(benchmark::State& state) {
     const GridTransform transform = benchTransform(state);
     const std::vector<uint8_t> cells = transformBenchCells();
     runTimed(state, cells.size(), [&] {
-        benchmark::DoNotOptimize(TransformGrid(cells, kTransformRowBits, transform).cells.data());
+        std::vector<uint8_t> out;
+        benchmark::DoNotOptimize(TransformGridInto(cells, kTransformRowBits, transform, out));
+        benchmark::DoNotOptimize(out.data());
     });
 }
-BENCHMARK(BM_TransformGrid)
+BENCHMARK(BM_TransformGridFresh)
+    ->DenseRange(0, kLastTransform)
+    ->ArgName("transform")
+    ->Unit(benchmark::kMillisecond);
+
+// The transform command's edit, applied to a document again and again: the cells go into the
+// document's spare buffer, which takes their place.
+void BM_DocumentTransform(benchmark::State& state) {
+    const GridTransform transform = benchTransform(state);
+    Document doc;
+    DocumentEdit load = ReplaceEdit{transformBenchCells(), {}};
+    doc.apply(load);
+    int32_t bitsPerRow = kTransformRowBits;
+    runTimed(state, static_cast<size_t>(doc.BinDataLen()), [&] {
+        DocumentEdit edit = TransformEdit{transform, bitsPerRow};
+        doc.apply(edit);
+        bitsPerRow = std::get<TransformEdit>(edit).newBitsPerRow;
+    });
+}
+BENCHMARK(BM_DocumentTransform)
     ->DenseRange(0, kLastTransform)
     ->ArgName("transform")
     ->Unit(benchmark::kMillisecond);

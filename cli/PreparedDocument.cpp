@@ -46,10 +46,9 @@ PreparedDocument prepareDocument(const CliOptions& options, StderrFeedback& feed
     prepared.doc.apply(replace);
     if (options.invert) InvertCellValues(prepared.doc);
     for (const GridTransform transform : options.transforms) {
-        TransformedGrid grid = TransformGrid(prepared.doc.Cells(), prepared.layout.BitsPerRow, transform);
-        DocumentEdit transformed = ReplaceEdit{std::move(grid.cells), prepared.doc.options()};
+        DocumentEdit transformed = TransformEdit{transform, prepared.layout.BitsPerRow};
         prepared.doc.apply(transformed);
-        prepared.layout.BitsPerRow = grid.bitsPerRow;
+        prepared.layout.BitsPerRow = std::get<TransformEdit>(transformed).newBitsPerRow;
     }
     prepared.doc.ReadLayoutParams(prepared.layout);
     runLayoutScript(prepared.doc);

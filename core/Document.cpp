@@ -36,9 +36,13 @@ void Document::apply(DocumentEdit& edit) {
 void Document::revert(DocumentEdit& edit) {
     std::visit(
         [this](auto& e) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(e)>, ReplaceEdit>) {
+            using Edit = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<Edit, ReplaceEdit>) {
                 // A replacement holds what it replaced: applying it again swaps that back.
                 applyOne(e);
+            } else if constexpr (std::is_same_v<Edit, TransformEdit>) {
+                TransformEdit inverse{InverseGridTransform(e.transform), e.newBitsPerRow, 0};
+                applyOne(inverse);
             } else {
                 // Applying the old values records the new ones as replaced; swapping back leaves
                 // the edit as it was before it was first applied, ready to be applied again.
@@ -90,6 +94,17 @@ void Document::applyOne(ReplaceEdit& edit) {
     if (edit.cells.size() > static_cast<size_t>(INT32_MAX)) throw Error("Too many cells");
     cells_.swap(edit.cells);
     std::swap(options_, edit.options);
+    exportInSync_ = false;
+    // The spare buffer of transforms was as large as the cells that went.
+    spareCells_ = {};
+    notify(DocumentChange::Kind::Replaced);
+}
+
+void Document::applyOne(TransformEdit& edit) {
+    // The cells go into the spare buffer, which then takes their place: a grid turned again and
+    // again costs no new memory.
+    edit.newBitsPerRow = TransformGridInto(cells_, edit.bitsPerRow, edit.transform, spareCells_);
+    cells_.swap(spareCells_);
     exportInSync_ = false;
     notify(DocumentChange::Kind::Replaced);
 }

@@ -147,6 +147,7 @@ private:
     void applyOne(LayoutEdit& edit);
     void applyOne(OptionsEdit& edit);
     void applyOne(ReplaceEdit& edit);
+    void applyOne(TransformEdit& edit);
     void notify(DocumentChange::Kind kind, CellChange cells = {});
 
     ExportLayout currentExportLayout() const;
@@ -167,6 +168,8 @@ private:
     int32_t reexportBytes(std::vector<int32_t>& fedBytes, ExportChange& change, ByteAt byteAt);
 
     std::vector<uint8_t> cells_;
+    /// The memory a transform writes the cells into before it takes their place.
+    std::vector<uint8_t> spareCells_;
     LayoutFields layout_;
     ExportOptions options_;
     uint64_t revision_ = 0;

@@ -9,6 +9,7 @@
 
 #include "core/CellChange.h"
 #include "core/ExportOptions.h"
+#include "core/GridTransform.h"
 #include "core/Layout.h"
 
 namespace zandrel {
@@ -51,7 +52,17 @@ struct ReplaceEdit {
     ExportOptions options;
 };
 
-using DocumentEdit = std::variant<CellsEdit, LayoutEdit, OptionsEdit, ReplaceEdit>;
+/// The cells of the grid in rows of `bitsPerRow` turned, mirrored or reordered by `transform`
+/// (values and flags move together; the cell count stays). The edit records no cells: the
+/// inverse transform puts them back.
+struct TransformEdit {
+    GridTransform transform = GridTransform::Identity;
+    int32_t bitsPerRow = 0;
+    /// Filled in by the document: the row width of the transformed grid.
+    int32_t newBitsPerRow = 0;
+};
+
+using DocumentEdit = std::variant<CellsEdit, LayoutEdit, OptionsEdit, ReplaceEdit, TransformEdit>;
 
 /// What an applied edit changed, as the document tells its observers.
 struct DocumentChange {

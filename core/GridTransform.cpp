@@ -89,8 +89,6 @@ int32_t TransformGridInto(std::span<const uint8_t> cells, int32_t bitsPerRow, Gr
     const std::less<const uint8_t*> before;
     if (before(cells.data(), out.data() + out.capacity()) && before(out.data(), cells.data() + count))
         throw Error("A transform cannot write its result over the cells it reads.");
-    // Growing `out` zeroes its new part, which leaves it in the caches.
-    const bool outIsCached = out.size() < count;
     out.resize(count);
 
     const uint8_t* from = cells.data();
@@ -113,25 +111,19 @@ int32_t TransformGridInto(std::span<const uint8_t> cells, int32_t bitsPerRow, Gr
             gridkernels::reverseEachEight(from, count, to);
             break;
         case GridTransform::Transpose:
-            gridkernels::turn(from, rows, cols, false, false, to, outIsCached);
+            gridkernels::turn(from, rows, cols, false, false, to);
             break;
         case GridTransform::Rot90:
-            gridkernels::turn(from, rows, cols, true, false, to, outIsCached);
+            gridkernels::turn(from, rows, cols, true, false, to);
             break;
         case GridTransform::Rot270:
-            gridkernels::turn(from, rows, cols, false, true, to, outIsCached);
+            gridkernels::turn(from, rows, cols, false, true, to);
             break;
         case GridTransform::AntiTranspose:
-            gridkernels::turn(from, rows, cols, true, true, to, outIsCached);
+            gridkernels::turn(from, rows, cols, true, true, to);
             break;
     }
     return swapsRowsAndColumns(transform) ? static_cast<int32_t>(rows) : bitsPerRow;
-}
-
-TransformedGrid TransformGrid(std::span<const uint8_t> cells, int32_t bitsPerRow, GridTransform transform) {
-    TransformedGrid result;
-    result.bitsPerRow = TransformGridInto(cells, bitsPerRow, transform, result.cells);
-    return result;
 }
 
 std::vector<GridTransform> ParseGridTransforms(std::string_view list) {
@@ -152,6 +144,17 @@ std::vector<GridTransform> ParseGridTransforms(std::string_view list) {
         start = comma + 1;
     }
     return transforms;
+}
+
+GridTransform InverseGridTransform(GridTransform transform) {
+    switch (transform) {
+        case GridTransform::Rot90:
+            return GridTransform::Rot270;
+        case GridTransform::Rot270:
+            return GridTransform::Rot90;
+        default:
+            return transform;
+    }
 }
 
 }  // namespace zandrel

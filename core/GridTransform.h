@@ -29,6 +29,10 @@ enum class GridTransform {
     MsbFirst
 };
 
+/// The transform that undoes `transform`: Rot90 and Rot270 undo each other, every other one
+/// undoes itself.
+GridTransform InverseGridTransform(GridTransform transform);
+
 /// The transform that `name` names ("identity", "rot90", "rot180", "rot270", "flipx", "flipy",
 /// "transpose", "antitranspose", "msbfirst"); nothing for any other text.
 std::optional<GridTransform> GridTransformNamed(std::string_view name);
@@ -39,22 +43,12 @@ std::string_view GridTransformName(GridTransform transform);
 /// Every transform, in the order of the enumeration: MsbFirst last.
 std::span<const GridTransform> AllGridTransforms();
 
-/// The cells of a transformed grid and its row width (its number of columns).
-struct TransformedGrid {
-    std::vector<uint8_t> cells;
-    int32_t bitsPerRow = 0;
-};
-
-/// `cells` in rows of `bitsPerRow`, transformed. An empty grid stays empty with its row width.
-/// Throws Error, before any work, for a row width below 1, a cell count that is not a whole
-/// number of rows, MsbFirst on a cell count that is not a multiple of 8, and a turn whose new
-/// row width (the old row count) exceeds INT32_MAX.
-TransformedGrid TransformGrid(std::span<const uint8_t> cells, int32_t bitsPerRow, GridTransform transform);
-
-/// TransformGrid into `out`, whose memory it reuses: `out` gets the new cells, the new row width
-/// is returned. A large turn is fastest into an `out` that holds as many cells already. Throws
-/// as TransformGrid, and Error when `out`'s memory holds any of `cells`; `out` is unchanged
-/// when it throws.
+/// Writes `cells` in rows of `bitsPerRow`, transformed, into `out`, whose memory it reuses, and
+/// returns the new row width. An empty grid stays empty with its row width. A large turn is
+/// fastest into an `out` that holds as many cells already. Throws Error, with `out` unchanged and
+/// before any work, for a row width below 1, a cell count that is not a whole number of rows,
+/// MsbFirst on a cell count that is not a multiple of 8, a turn whose new row width (the old row
+/// count) exceeds INT32_MAX, and an `out` whose memory holds any of `cells`.
 int32_t TransformGridInto(std::span<const uint8_t> cells, int32_t bitsPerRow, GridTransform transform,
                           std::vector<uint8_t>& out);
 

@@ -42,16 +42,6 @@ uint64_t reversedEight(const uint8_t* p) {
     for (int m = 0; m < 16; ++m) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + m * stride), x[m]);
 }
 
-/// Copies the `size` bytes (a multiple of 16) at `from`, aligned to 16, to the cache lines at `to`
-/// without reading those lines into the caches first.
-void streamRun(const uint8_t* from, size_t size, uint8_t* to) {
-    for (size_t b = 0; b < size; b += 16)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + b),
-                         _mm_load_si128(reinterpret_cast<const __m128i*>(from + b)));
-}
-
-void endStreaming() { _mm_sfence(); }
-
 #else
 
 /// Eight bytes with memory byte m as bits 8m .. 8m + 7, whatever the machine's byte order.
@@ -92,10 +82,6 @@ void swapParts(uint64_t (&words)[8]) {
         }
 }
 
-void streamRun(const uint8_t* from, size_t size, uint8_t* to) { std::memcpy(to, from, size); }
-
-void endStreaming() {}
-
 #endif
 
 /// The turn of the grid in bands of up to 256 old rows, each cut into tiles of up to 64 old
@@ -106,12 +92,8 @@ void endStreaming() {}
 template <bool kReverseRows, bool kReverseCols>
 class Turn {
 public:
-    Turn(const uint8_t* from, size_t rows, size_t cols, uint8_t* to, bool toIsCached)
-        : from_(from),
-          rows_(rows),
-          cols_(cols),
-          to_(to),
-          stream_(!toIsCached && rows * cols >= kStreamedCells) {}
+    Turn(const uint8_t* from, size_t rows, size_t cols, uint8_t* to)
+        : from_(from), rows_(rows), cols_(cols), to_(to) {}
 
     void run() const {
         // When every old row starts at the same place within a cache line, the first tiles are
@@ -133,16 +115,10 @@ public:
             }
             i0 += height;
         }
-        if (stream_) endStreaming();
     }
 
 private:
     static constexpr size_t kBandRows = 256, kTileCols = 64, kLine = 64;
-    // From this size on, the runs of whole lines are written past the caches: no line is read
-    // before it is overwritten, and the caches keep the lines that the turn still reads. A
-    // smaller grid's result is left in the caches, where it is read next. Lines that are in the
-    // caches already, dirty, must first be written back, and then the plain stores win.
-    static constexpr size_t kStreamedCells = size_t{1} << 22;
     static_assert(kLine <= kTileCols && kLine <= kBandRows, "a first tile or band cut short fits the buffer");
 
     // Old rows i0 .. i0 + height - 1, columns j0 .. j0 + width - 1. Buffer row m is the run of
@@ -176,11 +152,11 @@ private:
             const size_t newRow = kReverseCols ? cols_ - 1 - (j0 + m) : j0 + m;
             uint8_t* run = to_ + newRow * rows_ + firstCol;
             // A copy of a fixed size is inlined, where a call for each run is a measurable share
-            // of the turn. A run of whole lines can go past the caches.
+            // of the turn. The result stays in the caches: the grid turned is the next one read,
+            // by the drawing or by the next transform. (Writing past the caches measured slower
+            // for a grid turned again and again.)
             if (height != kBandRows)
                 std::memcpy(run, piece[m], height);
-            else if (stream_ && reinterpret_cast<uintptr_t>(run) % kLine == 0)
-                streamRun(piece[m], kBandRows, run);
             else
                 std::memcpy(run, piece[m], kBandRows);
         }
@@ -189,7 +165,6 @@ private:
     const uint8_t* from_;
     size_t rows_, cols_;
     uint8_t* to_;
-    bool stream_;
 };
 
 }  // namespace
@@ -210,14 +185,13 @@ void reverseEachEight(const uint8_t* from, size_t count, uint8_t* to) {
     }
 }
 
-void turn(const uint8_t* from, size_t rows, size_t cols, bool reverseRows, bool reverseCols, uint8_t* to,
-          bool toIsCached) {
+void turn(const uint8_t* from, size_t rows, size_t cols, bool reverseRows, bool reverseCols, uint8_t* to) {
     if (reverseRows)
-        reverseCols ? Turn<true, true>(from, rows, cols, to, toIsCached).run()
-                    : Turn<true, false>(from, rows, cols, to, toIsCached).run();
+        reverseCols ? Turn<true, true>(from, rows, cols, to).run()
+                    : Turn<true, false>(from, rows, cols, to).run();
     else
-        reverseCols ? Turn<false, true>(from, rows, cols, to, toIsCached).run()
-                    : Turn<false, false>(from, rows, cols, to, toIsCached).run();
+        reverseCols ? Turn<false, true>(from, rows, cols, to).run()
+                    : Turn<false, false>(from, rows, cols, to).run();
 }
 
 }  // namespace zandrel::gridkernels

@@ -16,9 +16,7 @@ void reverseEachEight(const uint8_t* from, size_t count, uint8_t* to);
 
 /// Old cell (i, j) of the `rows` x `cols` grid `from` becomes cell (j', i') of the `cols` x `rows`
 /// grid `to`, with i' = rows - 1 - i when `reverseRows` (else i) and j' = cols - 1 - j when
-/// `reverseCols` (else j). `toIsCached` tells that `to` has just been written whole (a vector
-/// just zeroed): then a large grid's result is not written past the caches.
-void turn(const uint8_t* from, size_t rows, size_t cols, bool reverseRows, bool reverseCols, uint8_t* to,
-          bool toIsCached);
+/// `reverseCols` (else j).
+void turn(const uint8_t* from, size_t rows, size_t cols, bool reverseRows, bool reverseCols, uint8_t* to);
 
 }  // namespace zandrel::gridkernels

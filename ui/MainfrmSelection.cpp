@@ -40,10 +40,9 @@ void TMainForm::Selectpattern1Click() {
 
 void TMainForm::TransformClick(GridTransform transform) {
     // Only the row width matters here, so output-group fields that cannot be read yet stop nothing.
-    TransformedGrid grid = TransformGrid(doc_.Cells(), readLayout().BitsPerRow, transform);
-    DocumentEdit edit = ReplaceEdit{std::move(grid.cells), doc_.options()};
+    DocumentEdit edit = TransformEdit{transform, readLayout().BitsPerRow};
     doc_.apply(edit);
-    BitsPerRowEdit->setText(QString::number(grid.bitsPerRow));
+    BitsPerRowEdit->setText(QString::number(std::get<TransformEdit>(edit).newBitsPerRow));
     DrawBitsButtonClick();
 }
 

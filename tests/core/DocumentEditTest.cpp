@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ExportTestSupport.h"
+#include "GridTransformSupport.h"
 #include "core/CellOps.h"
 #include "core/Document.h"
 #include "core/Errors.h"
@@ -42,7 +43,8 @@ struct Listener {
 
 /// The kind of change applying `edit` tells.
 Kind KindOf(const DocumentEdit& edit) {
-    static constexpr Kind kinds[] = {Kind::Cells, Kind::Layout, Kind::Options, Kind::Replaced};
+    static constexpr Kind kinds[] = {Kind::Cells, Kind::Layout, Kind::Options, Kind::Replaced,
+                                     Kind::Replaced};
     return kinds[edit.index()];
 }
 
@@ -87,7 +89,7 @@ public:
     /// The next edit for `doc` as it stands.
     PlannedEdit next(const Document& doc) {
         const DocumentState now = StateOf(doc);
-        switch (pick(0, 11)) {
+        switch (pick(0, 12)) {
             case 0:
                 return throughOperation(doc, "select all", SelectAllCells);
             case 1:
@@ -139,6 +141,9 @@ public:
                 after.options = options;
                 return {"options", OptionsEdit{options, {}}, after};
             }
+            case 11:
+                if (doc.BinDataLen() > 0) return transform(doc);
+                [[fallthrough]];
             default: {
                 std::vector<uint8_t> cells = randomCells(pick(0, 3) == 0 ? pick(0, 8) : pick(50, 700));
                 ExportOptions options = pick(0, 1) ? randomOptions() : doc.options();
@@ -179,6 +184,23 @@ private:
         for (int32_t k = 0; k < count; ++k)
             after.cells[static_cast<size_t>(edit.where.cell(k))] = edit.after[static_cast<size_t>(k)];
         return {"cells", std::move(edit), std::move(after)};
+    }
+
+    /// A transform of the grid in rows of a width that divides the cell count.
+    PlannedEdit transform(const Document& doc) {
+        const int32_t n = doc.BinDataLen();
+        std::vector<int32_t> widths;
+        for (int32_t w = 1; w <= n; ++w)
+            if (n % w == 0) widths.push_back(w);
+        const int32_t width = widths[static_cast<size_t>(pick(0, static_cast<int>(widths.size()) - 1))];
+        const auto transforms = AllGridTransforms();
+        GridTransform transform =
+            transforms[static_cast<size_t>(pick(0, static_cast<int>(transforms.size()) - 1))];
+        if (transform == GridTransform::MsbFirst && n % 8 != 0) transform = GridTransform::Rot90;
+        DocumentState after = StateOf(doc);
+        after.cells = TransformGrid(doc.Cells(), width, transform).cells;
+        return {"transform " + std::string(GridTransformName(transform)), TransformEdit{transform, width},
+                after};
     }
 
     std::mt19937 random_;

@@ -11,11 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "GridTransformSupport.h"
 #include "core/Errors.h"
 #include "core/GridTransform.h"
 #include "core/GridTransformKernels.h"
 
 using namespace zandrel;
+using namespace zandrel::testing;
 
 namespace {
 
@@ -132,7 +134,7 @@ TEST(GridTransformTest, TurnsFromAndToAnyPlaceInACacheLine) {
                     const bool reverseCols = transform == T::Rot270 || transform == T::AntiTranspose;
                     gridkernels::turn(from.data() + fromOffset, static_cast<size_t>(rows),
                                       static_cast<size_t>(cols), reverseRows, reverseCols,
-                                      to.data() + toOffset, false);
+                                      to.data() + toOffset);
                     const std::vector<uint8_t> turned(to.data() + toOffset, to.data() + toOffset + count);
                     EXPECT_TRUE(turned == referenceTransform(cells, cols, transform).cells)
                         << GridTransformName(transform) << " " << rows << "x" << cols << " from +"
