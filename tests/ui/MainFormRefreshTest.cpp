@@ -56,6 +56,14 @@ TEST_F(MainFormTest, IncrementalRefreshEqualsAFullRebuild) {
         if (i % 64 == 63) text += '\n';
     }
     writeFile("rom.txt", text);
+    // Layout scripts of both forms: words down the columns, and rows read right to left in
+    // 12-bit little-endian words with a cell of each row left out.
+    writeFile("down.lua", "word_bits = 8\nfunction cell_to_bit(row, col)\n"
+                          "  return (row // 8) * cols + col, row % 8\nend\n");
+    writeFile("across.lua", "word_bits = 12\nendian = 'little'\nwords = (rows * (cols - 1) + 11) // 12\n"
+                            "function bit_to_cell(word, bit)\n  local k = word * 12 + bit\n"
+                            "  local row = k // (cols - 1)\n  if row >= rows then return nil end\n"
+                            "  return row, cols - 2 - k % (cols - 1)\nend\n");
     open("rom.txt");
     main->BitSizeXEdit->setText("6");
     main->BitSizeYEdit->setText("5");
@@ -68,7 +76,7 @@ TEST_F(MainFormTest, IncrementalRefreshEqualsAFullRebuild) {
     QTest::qWait(20);
 
     for (int step = 0; step < 160; ++step) {
-        const int choice = static_cast<int>(random() % 21);
+        const int choice = static_cast<int>(random() % 23);
         if (choice < 12) {
             // A press or a drag move over a random point of the picture.
             main->ActionRadioGroup->setItemIndex(static_cast<int>(random() % 4));
@@ -108,6 +116,10 @@ TEST_F(MainFormTest, IncrementalRefreshEqualsAFullRebuild) {
             const int32_t width = main->readLayout().BitsPerRow;
             const std::span<const GridTransform> all = AllGridTransforms();
             if (width > 0 && doc.BinDataLen() % width == 0) main->TransformClick(all[random() % all.size()]);
+        } else if (choice == 21) {
+            main->UseLayoutScriptFile(path(random() % 2 ? "down.lua" : "across.lua"));
+        } else if (choice == 22) {
+            main->Standardlayout1Click();
         } else {
             main->BitImageEnView->setZoom(main->BitImageEnView->ZoomX() * (random() % 2 ? 1.25 : 0.8),
                                           QPoint(3, 3));
