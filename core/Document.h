@@ -129,6 +129,10 @@ public:
     /// BitsPerRow below 1.
     const ScriptLayoutMap* scriptLayoutMap();
 
+    /// Follows the builds of layout script maps, which can take long for a large grid or a slow
+    /// script; none by default. A build the user stops throws LayoutScriptCancelled.
+    void setProgress(Progress* progress) { progress_ = progress; }
+
     // --- The output bit order -------------------------------------------------------------------
 
     /// The text form of the first orderEntries() entries, at most size - 1 characters long.
@@ -204,6 +208,7 @@ private:
     std::optional<ScriptExportMap> scriptExport_;
     ScriptMapKey scriptExportKey_;
     std::vector<int32_t> scriptExportOrder_;
+    Progress* progress_ = nullptr;
 };
 
 }  // namespace zandrel

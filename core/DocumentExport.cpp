@@ -127,7 +127,7 @@ const ScriptLayoutMap* Document::scriptLayoutMap() {
     const ScriptMapKey key{options_.script, BinDataLen(), BitsPerRow()};
     if (!scriptLayout_ || !(scriptLayoutKey_ == key)) {
         scriptLayout_.reset();
-        scriptLayout_.emplace(BuildScriptLayoutMap(*key.script, key.bits, key.cols));
+        scriptLayout_.emplace(BuildScriptLayoutMap(*key.script, key.bits, key.cols, progress_));
         scriptLayoutKey_ = key;
     }
     return &*scriptLayout_;

@@ -32,4 +32,10 @@ private:
     std::string printed_;
 };
 
+/// The user stopped the build of a layout script's map; nothing needs to be shown.
+class LayoutScriptCancelled : public LayoutScriptError {
+public:
+    explicit LayoutScriptCancelled(const std::string& message) : LayoutScriptError(message, "") {}
+};
+
 }  // namespace zandrel

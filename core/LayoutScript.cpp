@@ -72,8 +72,12 @@ bool isText(const lua::ValueCopy& value, std::string_view text) {
 /// One run of a script on one grid, from the fresh sandbox to the finished map.
 class ScriptRun {
 public:
-    ScriptRun(const LayoutScript& script, int32_t bits, int32_t cols)
-        : script_(script), bits_(bits), cols_(cols), rows_((int64_t{bits} + cols - 1) / cols) {
+    ScriptRun(const LayoutScript& script, int32_t bits, int32_t cols, Progress* progress)
+        : script_(script),
+          bits_(bits),
+          cols_(cols),
+          rows_((int64_t{bits} + cols - 1) / cols),
+          task_(progress, "Building the map of the layout script " + script.fileName) {
         gridCells_ = rows_ * cols_;
         maxWordBits_ =
             std::min<int64_t>(INT32_MAX, std::max(kLeastWordBitCap, kWordBitsPerCell * gridCells_));
@@ -81,6 +85,9 @@ public:
     }
 
     ScriptLayoutMap build() {
+        // Until the calls begin, the task has done nothing of its steps.
+        const int64_t steps = std::max<int64_t>(gridCells_, 1);
+        sandbox_.setInterruption([this, steps] { return task_.advance(0, steps); });
         start();
         runChunk();
         ScriptLayoutMap map;
@@ -102,6 +109,9 @@ private:
 
     /// Fails with what stopped a protected run of the sandbox.
     [[noreturn]] void failRun(int status, const std::string& where) const {
+        if (sandbox_.stopped())
+            throw LayoutScriptCancelled(
+                ScriptMessage(script_.fileName, -1, "", "the build of its map was stopped"));
         if (sandbox_.ranTooLong()) fail(sandbox_.ranTooLongLine(), where, "the layout script ran too long");
         const std::string text = sandbox_.errorText();
         // A script may catch the memory error and raise its message again.
@@ -221,8 +231,10 @@ private:
         c.wordsSet = wordsSet_;
         c.wordLimit = wordsSet_ ? map.words : maxWordBits_ / map.wordBits;
         c.bitOfCell = bitOfCell.data();
-        if (const int status = sandbox_.run(CallCellToBit, &c); status != LUA_OK)
-            failRun(status, CellCallText(c.cell / cols_, c.cell % cols_));
+        sandbox_.setInterruption([this, &c] { return task_.advance(c.cell, gridCells_); });
+        const int status = sandbox_.run(CallCellToBit, &c);
+        sandbox_.setInterruption(nullptr);
+        if (status != LUA_OK) failRun(status, CellCallText(c.cell / cols_, c.cell % cols_));
         if (c.fault != CallFault::None)
             fail(lineOfCall("cell_to_bit", c.cell / cols_, c.cell % cols_), "", CellCallFaultText(c));
         if (c.largestWord < 0)
@@ -257,8 +269,10 @@ private:
         c.wordBits = map.wordBits;
         c.cellOfBit = map.cellOfBit.data();
         c.bitOfCell = bitOfCell.data();
-        if (const int status = sandbox_.run(CallBitToCell, &c); status != LUA_OK)
-            failRun(status, BitCallText(c.bit / map.wordBits, c.bit % map.wordBits));
+        sandbox_.setInterruption([this, &c, wordBitCount] { return task_.advance(c.bit, wordBitCount); });
+        const int status = sandbox_.run(CallBitToCell, &c);
+        sandbox_.setInterruption(nullptr);
+        if (status != LUA_OK) failRun(status, BitCallText(c.bit / map.wordBits, c.bit % map.wordBits));
         if (c.fault != CallFault::None)
             fail(lineOfCall("bit_to_cell", c.bit / map.wordBits, c.bit % map.wordBits), "",
                  BitCallFaultText(c));
@@ -280,12 +294,14 @@ private:
     int64_t gridCells_ = 0;
     int64_t maxWordBits_ = 0;
     bool wordsSet_ = false;
+    ProgressTask task_;
     lua::Sandbox sandbox_;
 };
 
 }  // namespace
 
-ScriptLayoutMap BuildScriptLayoutMap(const LayoutScript& script, int32_t bits, int32_t cols) {
+ScriptLayoutMap BuildScriptLayoutMap(const LayoutScript& script, int32_t bits, int32_t cols,
+                                     Progress* progress) {
     if (cols < 1)
         throw Error("A layout script needs rows of at least one cell; the row width is " +
                     std::to_string(cols) + ".");
@@ -295,7 +311,7 @@ ScriptLayoutMap BuildScriptLayoutMap(const LayoutScript& script, int32_t bits, i
     if (rows * cols > INT32_MAX)
         throw Error("A grid of " + std::to_string(rows) + " rows of " + std::to_string(cols) +
                     " cells is too large for a layout script (at most 2147483647 cells).");
-    return ScriptRun(script, bits, cols).build();
+    return ScriptRun(script, bits, cols, progress).build();
 }
 
 LayoutScript ReadLayoutScriptFile(const std::string& path,

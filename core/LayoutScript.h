@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/Progress.h"
+
 namespace zandrel {
 
 /// The widest word a script may give.
@@ -53,8 +55,11 @@ struct ScriptLayoutMap {
 /// partial) and returns its map. Throws zandrel::Error for cols < 1, bits < 0 or a grid beyond
 /// 2^31 - 1 cells, and LayoutScriptError (core/Errors.h) for a script that does not load,
 /// raises an error, runs too long, asks for too much memory or gives a map it must not; the
-/// message names the script, the line when known and the cell or word bit at fault.
-ScriptLayoutMap BuildScriptLayoutMap(const LayoutScript& script, int32_t bits, int32_t cols);
+/// message names the script, the line when known and the cell or word bit at fault. `progress`,
+/// when given, follows the calls of the script's function (cells or word bits done); when it
+/// answers that the user wants to stop, the build throws LayoutScriptCancelled.
+ScriptLayoutMap BuildScriptLayoutMap(const LayoutScript& script, int32_t bits, int32_t cols,
+                                     Progress* progress = nullptr);
 
 /// The script in the file at `path` (named by that path in messages) with `params`. Throws Error
 /// "Unable to open the layout script "<path>"." when the file cannot be read.

@@ -27,6 +27,9 @@ constexpr int kHookStep = 1000;
 constexpr auto kBaseTime = std::chrono::seconds(2);
 constexpr int64_t kNanosecondsPerInstruction = 50;
 
+/// Time between two questions whether the run is still wanted.
+constexpr auto kCheckInterval = std::chrono::milliseconds(50);
+
 /// Error texts longer than this are cut: a script can raise a string of megabytes.
 constexpr size_t kErrorTextLimit = 2000;
 
@@ -43,6 +46,10 @@ struct SandboxState {
     int hookStep = kHookStep;
     bool ranTooLong = false;
     int ranTooLongLine = -1;
+
+    std::function<bool()> stillWanted;
+    Clock::time_point nextCheck = started;
+    bool stopped = false;
 
     bool trackReturns = false;
     int lastReturnLine = -1;
@@ -95,17 +102,22 @@ void setHook(lua_State* L, const SandboxState& state) {
     lua_sethook(L, hook, mask, state.hookStep);
 }
 
-/// Raises the ran-too-long error. From then on the hook raises it again at every instruction,
-/// so a pcall in the script cannot catch it and carry on.
+/// Raises `message`. From then on the hook raises it again at every instruction, so a pcall in
+/// the script cannot catch it and carry on.
+[[noreturn]] void stopRun(lua_State* L, SandboxState& state, const char* message) {
+    state.hookStep = 1;
+    setHook(L, state);
+    lua_pushstring(L, message);
+    lua_error(L);
+    std::abort();  // lua_error does not return
+}
+
 void stopRunaway(lua_State* L, SandboxState& state, int line) {
     if (!state.ranTooLong) {
         state.ranTooLong = true;
         state.ranTooLongLine = line;
     }
-    state.hookStep = 1;
-    setHook(L, state);
-    lua_pushliteral(L, "the script ran too long");
-    lua_error(L);
+    stopRun(L, state, "the script ran too long");
 }
 
 /// Notes the line of a return from a Lua function that a C function called: the line that
@@ -125,8 +137,23 @@ void hook(lua_State* L, lua_Debug* ar) {
     }
     if (ar->event != LUA_HOOKCOUNT) return;
     state.instructionsUsed += state.hookStep;
-    if (state.instructionsUsed > state.instructionLimit || Clock::now() > state.deadline)
+    if (state.stopped) stopRun(L, state, "the run was stopped");
+    const Clock::time_point now = Clock::now();
+    if (state.instructionsUsed > state.instructionLimit || now > state.deadline)
         stopRunaway(L, state, lua_getinfo(L, "l", ar) != 0 ? ar->currentline : -1);
+    if (state.stillWanted && now >= state.nextCheck) {
+        // No C++ exception may cross Lua's frames: a question that throws stops the run.
+        bool wanted = false;
+        try {
+            wanted = state.stillWanted();
+        } catch (...) {
+        }
+        state.nextCheck = Clock::now() + kCheckInterval;
+        if (!wanted) {
+            state.stopped = true;
+            stopRun(L, state, "the run was stopped");
+        }
+    }
 }
 
 }  // namespace
@@ -181,6 +208,13 @@ int64_t Sandbox::instructionLimit() const { return state_->instructionLimit; }
 bool Sandbox::ranTooLong() const { return state_->ranTooLong; }
 
 int Sandbox::ranTooLongLine() const { return state_->ranTooLongLine; }
+
+void Sandbox::setInterruption(std::function<bool()> stillWanted) {
+    state_->stillWanted = std::move(stillWanted);
+    state_->nextCheck = Clock::now();
+}
+
+bool Sandbox::stopped() const { return state_->stopped; }
 
 bool Sandbox::memoryRefused() const { return state_->memoryRefused; }
 

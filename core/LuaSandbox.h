@@ -5,6 +5,7 @@
 // needs. No Lua header is needed to use it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,12 @@ public:
     /// The budget ran out; the line that was running then, or -1.
     bool ranTooLong() const;
     int ranTooLongLine() const;
+
+    /// Asks `stillWanted` at the first count hook of a run, then about every 50 ms, whether to
+    /// go on; when it answers
+    /// false, the run stops with an error that the script cannot catch, and stopped() is true.
+    void setInterruption(std::function<bool()> stillWanted);
+    bool stopped() const;
 
     /// The allocator refused a request for staying within kMemoryLimit.
     bool memoryRefused() const;

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "ui/ProgressWindow.h"
+
 namespace zandrel {
 
 std::string WithDefaultExt(const std::string& path, std::string_view defaultExt) {
@@ -15,5 +17,9 @@ std::string WithDefaultExt(const std::string& path, std::string_view defaultExt)
 }
 
 int Dialogs::showModal(QDialog& dialog) { return dialog.exec(); }
+
+std::unique_ptr<Progress> Dialogs::makeProgress(QWidget* parent) {
+    return std::make_unique<ProgressWindow>(parent);
+}
 
 }  // namespace zandrel

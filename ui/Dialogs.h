@@ -1,14 +1,17 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/Path.h"
+#include "core/Progress.h"
 #include "ui/ErrorReport.h"
 
 class QDialog;
+class QWidget;
 
 namespace zandrel {
 
@@ -59,6 +62,9 @@ public:
 
     /// Shows a modal window (the select-pattern window) and returns its modal result.
     virtual int showModal(QDialog& dialog);
+
+    /// The progress window of long tasks started from `parent`: a bar and a Cancel button.
+    virtual std::unique_ptr<Progress> makeProgress(QWidget* parent);
 
     /// The application's general error report: the error box titled with the application's
     /// title, holding the message with the full-stop rule applied.

@@ -99,6 +99,8 @@ TMainForm::TMainForm(Dialogs& dialogs, SettingsOpener openSettings, QWidget* par
     buildMenu();
     bindCommands();
     refresh_ = std::make_unique<DocumentRefresh>(doc_, *BitImageEnView);
+    mapProgress_ = dialogs_.makeProgress(this);
+    doc_.setProgress(mapProgress_.get());
     // Errors of FormCreate are shown and the window is made all the same.
     RunCommand([this] { FormCreate(); });
 }

@@ -209,6 +209,7 @@ private:
     /// After a project was opened: a kept layout script that fails is shown, and the standard
     /// layout takes its place so that the cells can be worked on.
     void refreshAfterOpen();
+    void useStandardLayoutAfterOpen();
     /// The script's message, what it printed, then `after`, in a message box.
     void showScriptError(const LayoutScriptError& error, const std::string& after);
     void showLayoutInForce();
@@ -238,6 +239,8 @@ private:
     std::string workingDir_;
 
     std::unique_ptr<DocumentRefresh> refresh_;
+    /// Follows the builds of layout script maps.
+    std::unique_ptr<Progress> mapProgress_;
 };
 
 }  // namespace zandrel

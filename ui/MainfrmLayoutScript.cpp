@@ -68,9 +68,10 @@ void TMainForm::changeLayoutScript(const ExportOptions& options) {
     try {
         DrawBitsButtonClick();
     } catch (const LayoutScriptError& error) {
-        // The script's own words and place; the layout in force before stays in force.
+        // The script's own words and place (or nothing, when the user stopped it); the layout
+        // in force before stays in force.
         doc_.revert(edit);
-        showScriptError(error, "");
+        if (!dynamic_cast<const LayoutScriptCancelled*>(&error)) showScriptError(error, "");
         DrawBitsButtonClick();
     }
     showLayoutInForce();
@@ -79,15 +80,21 @@ void TMainForm::changeLayoutScript(const ExportOptions& options) {
 void TMainForm::refreshAfterOpen() {
     try {
         DrawBitsButtonClick();
+    } catch (const LayoutScriptCancelled&) {
+        useStandardLayoutAfterOpen();
     } catch (const LayoutScriptError& error) {
         showScriptError(error, "\n\nThe standard layout is in force.");
-        ExportOptions options = doc_.options();
-        options.script = nullptr;
-        DocumentEdit edit = OptionsEdit{options, {}};
-        doc_.apply(edit);
-        DrawBitsButtonClick();
+        useStandardLayoutAfterOpen();
     }
     showLayoutInForce();
+}
+
+void TMainForm::useStandardLayoutAfterOpen() {
+    ExportOptions options = doc_.options();
+    options.script = nullptr;
+    DocumentEdit edit = OptionsEdit{options, {}};
+    doc_.apply(edit);
+    DrawBitsButtonClick();
 }
 
 void TMainForm::showScriptError(const LayoutScriptError& error, const std::string& after) {

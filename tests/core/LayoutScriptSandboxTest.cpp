@@ -175,3 +175,63 @@ TEST(LayoutScriptSandboxTest, PrintedTextIsCapped) {
     EXPECT_LE(printed.size(), (size_t{1} << 20) + 100);
     EXPECT_THAT(printed, HasSubstr("the rest was dropped"));
 }
+
+namespace {
+
+/// Records what a build tells it, and asks to stop once `stopAfter` advances were seen.
+class RecordingProgress : public Progress {
+public:
+    explicit RecordingProgress(int stopAfter) : stopAfter_(stopAfter) {}
+    void begin(std::string_view what) override { begun.emplace_back(what); }
+    bool advance(int64_t done, int64_t total) override {
+        steps.emplace_back(done, total);
+        return static_cast<int>(steps.size()) < stopAfter_;
+    }
+    void end() override { ++ended; }
+
+    std::vector<std::string> begun;
+    std::vector<std::pair<int64_t, int64_t>> steps;
+    int ended = 0;
+
+private:
+    int stopAfter_;
+};
+
+}  // namespace
+
+TEST(LayoutScriptSandboxTest, ALongBuildReportsProgressAndStopsWhenAsked) {
+    // Slow on purpose, within the budget: about a thousand instructions for each of 65536 cells.
+    const std::string slow =
+        "word_bits = 8\nfunction cell_to_bit(r, c)\n  local x = 0\n  for i = 1, 600 do x = x + i end\n"
+        "  return r * cols + c, 0\nend\n";
+    for (const auto& [name, text] :
+         {std::pair{"cell_to_bit", slow}, std::pair{"a slow chunk", "for i = 1, 1e9 do end\n" + slow},
+          std::pair{"bit_to_cell", std::string("word_bits = 8\nwords = 8192\n"
+                                               "function bit_to_cell(w, b)\n"
+                                               "  local x = 0\n  for i = 1, 600 do x = x + i end\n"
+                                               "  return (w * 8 + b) // 64, (w * 8 + b) % 64\n"
+                                               "end\n")}}) {
+        SCOPED_TRACE(name);
+        RecordingProgress progress(3);
+        try {
+            BuildScriptLayoutMap(LayoutScript{"slow.lua", text, {}}, 65536, 64, &progress);
+            ADD_FAILURE() << "the build was not stopped";
+        } catch (const LayoutScriptCancelled& stopped) {
+            EXPECT_EQ(std::string(stopped.what()),
+                      "Layout script \"slow.lua\": the build of its map was stopped.");
+        }
+        EXPECT_EQ(progress.begun, std::vector<std::string>{"Building the map of the layout script slow.lua"});
+        EXPECT_EQ(progress.ended, 1);
+        ASSERT_EQ(progress.steps.size(), 3u);
+        for (size_t k = 1; k < progress.steps.size(); ++k) {
+            EXPECT_LE(progress.steps[k - 1].first, progress.steps[k].first);
+            EXPECT_LT(progress.steps[k].first, progress.steps[k].second);
+        }
+    }
+
+    // A user who lets it run gets the map, and the window closes.
+    RecordingProgress patient(1 << 30);
+    const ScriptLayoutMap map = BuildScriptLayoutMap(LayoutScript{"slow.lua", slow, {}}, 64, 8, &patient);
+    EXPECT_EQ(map.words, 64);
+    EXPECT_EQ(patient.ended, 1);
+}

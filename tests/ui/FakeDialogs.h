@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,15 @@ public:
         return answerFile(true, settings, start);
     }
 
+    /// Progress windows: each task begun, and the answer "stop" after `stopProgressAfter`
+    /// advances of a task (never when negative).
+    std::vector<std::string> progressTasks;
+    int stopProgressAfter = -1;
+
+    std::unique_ptr<Progress> makeProgress(QWidget*) override {
+        return std::make_unique<FakeProgress>(*this);
+    }
+
     size_t count(const std::string& kind) const {
         size_t n = 0;
         for (const Box& box : boxes) n += box.kind == kind ? 1 : 0;
@@ -64,6 +74,23 @@ public:
     }
 
 private:
+    class FakeProgress : public Progress {
+    public:
+        explicit FakeProgress(FakeDialogs& owner) : owner_(owner) {}
+        void begin(std::string_view what) override {
+            owner_.progressTasks.emplace_back(what);
+            advances_ = 0;
+        }
+        bool advance(int64_t, int64_t) override {
+            return owner_.stopProgressAfter < 0 || ++advances_ < owner_.stopProgressAfter;
+        }
+        void end() override {}
+
+    private:
+        FakeDialogs& owner_;
+        int advances_ = 0;
+    };
+
     std::optional<std::string> answerFile(bool save, const FileDialogSettings& settings,
                                           const DialogStart& start) {
         fileDialogs.push_back({save, settings, start});

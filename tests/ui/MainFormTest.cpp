@@ -508,3 +508,17 @@ TEST_F(MainFormTest, LibraryScriptsParametersAndProjectsThatKeepTheScript) {
     EXPECT_EQ(main->LayoutLabel->text(), "Standard layout");
     EXPECT_EQ(main->document().BinDataLen(), 64);
 }
+
+TEST_F(MainFormTest, StoppingTheBuildOfAScriptsMapKeepsTheLayoutInForce) {
+    start();
+    writeFile("rom.txt", std::string(64, '1') + "\n");
+    open("rom.txt");
+    writeFile("slow.lua", "word_bits = 8\nfor i = 1, 1e9 do end\nfunction cell_to_bit(r, c) return c, 0 end\n");
+    dialogs.stopProgressAfter = 1;
+    main->UseLayoutScriptFile(path("slow.lua"));
+    EXPECT_EQ(dialogs.progressTasks,
+              std::vector<std::string>{"Building the map of the layout script " + path("slow.lua")});
+    EXPECT_TRUE(dialogs.boxes.empty()) << "a build the user stopped needs no message";
+    EXPECT_EQ(main->LayoutLabel->text(), "Standard layout");
+    EXPECT_EQ(main->document().options().script, nullptr);
+}
