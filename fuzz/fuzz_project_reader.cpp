@@ -164,6 +164,15 @@ void CheckRoundTrip(Document& doc, const LayoutTexts& edits) {
     FUZZ_CHECK(again.ReverseOutputs() == doc.ReverseOutputs());
     FUZZ_CHECK(again.ReverseWithinOutCol() == doc.ReverseWithinOutCol());
     FUZZ_CHECK(again.ROMLayout() == doc.ROMLayout());
+    // A layout script travels whole: its file name, text and parameters.
+    const LayoutScript* script = doc.options().script.get();
+    const LayoutScript* scriptAgain = again.options().script.get();
+    FUZZ_CHECK((script == nullptr) == (scriptAgain == nullptr));
+    if (script) {
+        FUZZ_CHECK(scriptAgain->fileName == script->fileName && scriptAgain->text == script->text &&
+                   scriptAgain->params == script->params);
+        return;  // the order then has the script's entries
+    }
     const int32_t outputs = doc.OutputsPerRow();
     if (outputs >= 1 && outputs <= kOutputBitOrderSize) {
         for (int32_t b = 0; b < outputs; ++b)
@@ -200,9 +209,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int warnings = feedback.count(messages::kUnreadableHeader, messages::kWarning);
     const int errors = feedback.count(messages::kUnreadableData, messages::kErrorUpper) +
                        feedback.count(messages::kNoMemory, messages::kError);
+    // The bytes after the cells may begin a layout script section that cannot be read.
+    const int scriptWarnings = feedback.count(messages::kUnreadableScript, messages::kWarning);
     FUZZ_CHECK(warnings == (ref.warned ? 1 : 0));
     FUZZ_CHECK(errors == (took ? 0 : 1));
-    FUZZ_CHECK(static_cast<int>(feedback.messages.size()) == warnings + errors);
+    FUZZ_CHECK(scriptWarnings == 0 || (took && scriptWarnings == 1 && !loaded->options.script));
+    FUZZ_CHECK(static_cast<int>(feedback.messages.size()) == warnings + errors + scriptWarnings);
     FUZZ_CHECK(feedback.captions.empty());
 
     if (took) {
@@ -230,7 +242,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (bodyComplete) {
             FUZZ_CHECK(doc.BinDataLen() == ref.binDataLen);
             FUZZ_CHECK(edits == ref.edits);
-            FUZZ_CHECK(doc.options() == ref.options);
+            ExportOptions withoutScript = doc.options();
+            withoutScript.script = nullptr;
+            FUZZ_CHECK(withoutScript == ref.options);
         }
     }
     if (took) CheckRoundTrip(doc, edits);
@@ -238,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The refresh after the load exports with the loaded layout: a result or a shown error.
     try {
         const int32_t bytes = doc.ExportBin(ParseLayout(edits));
-        FUZZ_CHECK(bytes == 0 || (bytes == doc.BinDataLen() / 8 && doc.ExportLen() == bytes));
+        FUZZ_CHECK(bytes == 0 || doc.options().script || (bytes == doc.BinDataLen() / 8 && doc.ExportLen() == bytes));
         FUZZ_CHECK(doc.ExportData().size() == static_cast<size_t>(doc.ExportLen()));
     } catch (const Error&) {
     }

@@ -161,6 +161,7 @@ void TMainForm::buildControls() {
     InvertSelButton = makeButton(client, "InvertSelButton", "Invert sel.", 680, 2);
     LayoutLabel = makeLabel(client, "LayoutLabel", "Standard layout", 682, 30);
     LayoutLabel->setFixedWidth(80);
+    LayoutLabel->setAccessibleName("Standard layout");
 
     ActionRadioGroup =
         new RadioGroup(QString(), {"Select Bit", "Select Row", "Select Column", "Set Bit"}, 2, client);

@@ -213,6 +213,7 @@ private:
     /// The script's message, what it printed, then `after`, in a message box.
     void showScriptError(const LayoutScriptError& error, const std::string& after);
     void showLayoutInForce();
+    void showLayoutName(const std::string& name);
     /// The hit test and the action for the pointer at client (x, y); true on a hit.
     bool actOnPointer(int x, int y, int32_t dragMode);
     void writeSettings(SettingsStore& settings);

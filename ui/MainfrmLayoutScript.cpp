@@ -103,17 +103,24 @@ void TMainForm::showScriptError(const LayoutScriptError& error, const std::strin
     dialogs_.message(message + after, "Error");
 }
 
+void TMainForm::showLayoutName(const std::string& name) {
+    // A long name is cut to the label's width; the whole of it stays the label's accessible name.
+    const QString whole = ToQString(name);
+    LayoutLabel->setAccessibleName(whole);
+    LayoutLabel->setText(LayoutLabel->fontMetrics().elidedText(whole, Qt::ElideRight, LayoutLabel->width()));
+}
+
 void TMainForm::showLayoutInForce() {
     const LayoutScript* script = doc_.options().script.get();
     Layoutparameters1->setEnabled(script != nullptr);
     if (!script) {
-        LayoutLabel->setText("Standard layout");
+        showLayoutName("Standard layout");
         LayoutLabel->setToolTip("The export follows the output groups");
         return;
     }
     const ScriptLayoutMap* map = doc_.scriptLayoutMap();
     const std::string name = map && !map->name.empty() ? map->name : script->fileName;
-    LayoutLabel->setText(ToQString(name));
+    showLayoutName(name);
     std::string tip = "Layout script " + script->fileName;
     if (map && !map->description.empty()) tip += "\n" + map->description;
     // What the script printed belongs with the layout; the parameters window shows all of it.

@@ -391,7 +391,7 @@ TEST_F(MainFormTest, ALayoutScriptTakesOverTheExportUntilTheStandardLayoutIsChos
     open("rom.txt");
     main->Byteviewhex1Click();
     const std::vector<uint8_t> standard = main->document().ExportData();
-    EXPECT_EQ(main->LayoutLabel->text(), "Standard layout");
+    EXPECT_EQ(main->LayoutLabel->accessibleName(), "Standard layout");
 
     // Word w is column w read from the bottom row up: the diagonal gives 128 >> w.
     writeFile("up.lua",
@@ -401,7 +401,7 @@ TEST_F(MainFormTest, ALayoutScriptTakesOverTheExportUntilTheStandardLayoutIsChos
     main->Layoutscript1->trigger();
     ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text;
     EXPECT_EQ(dialogs.fileDialogs.back().settings.DefaultExt, ".lua");
-    EXPECT_EQ(main->LayoutLabel->text(), "up the columns");
+    EXPECT_EQ(main->LayoutLabel->accessibleName(), "up the columns");
     const std::vector<uint8_t> scripted{128, 64, 32, 16, 8, 4, 2, 1};
     EXPECT_EQ(main->document().ExportData(), scripted);
     EXPECT_EQ(std::vector<uint8_t>(hexForm->ByteCopy(), hexForm->ByteCopy() + hexForm->ByteCopyLen()),
@@ -429,11 +429,11 @@ TEST_F(MainFormTest, ALayoutScriptTakesOverTheExportUntilTheStandardLayoutIsChos
     EXPECT_NE(dialogs.boxes.back().text.find("bad.lua"), std::string::npos) << dialogs.boxes.back().text;
     EXPECT_NE(dialogs.boxes.back().text.find("no such wiring"), std::string::npos)
         << dialogs.boxes.back().text;
-    EXPECT_EQ(main->LayoutLabel->text(), "up the columns");
+    EXPECT_EQ(main->LayoutLabel->accessibleName(), "up the columns");
     EXPECT_EQ(hexForm->ByteCopy()[1], 64 | 128);
 
     main->Standardlayout1->trigger();
-    EXPECT_EQ(main->LayoutLabel->text(), "Standard layout");
+    EXPECT_EQ(main->LayoutLabel->accessibleName(), "Standard layout");
     EXPECT_EQ(main->document().options().script, nullptr);
 }
 
@@ -454,7 +454,7 @@ TEST_F(MainFormTest, LibraryScriptsParametersAndProjectsThatKeepTheScript) {
     ASSERT_NE(down, nullptr) << "the layout library is found beside the program";
     down->trigger();
     ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text;
-    EXPECT_EQ(main->LayoutLabel->text(), "Words down the columns");
+    EXPECT_EQ(main->LayoutLabel->accessibleName(), "Words down the columns");
     EXPECT_EQ(main->document().ExportData(), (std::vector<uint8_t>{1, 2, 4, 8, 16, 32, 64, 128}));
 
     // The parameters window lists what the script declares; a value typed there rebuilds the map.
@@ -492,7 +492,7 @@ TEST_F(MainFormTest, LibraryScriptsParametersAndProjectsThatKeepTheScript) {
     main->Standardlayout1->trigger();
     open("rom.bit");
     ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text;
-    EXPECT_EQ(main->LayoutLabel->text(), "Words down the columns");
+    EXPECT_EQ(main->LayoutLabel->accessibleName(), "Words down the columns");
     EXPECT_EQ(main->document().ExportData(), (std::vector<uint8_t>{128, 64, 32, 16, 8, 4, 2, 1}));
 
     // A kept script that fails on the grid it now meets is shown; the cells open on the
@@ -505,7 +505,7 @@ TEST_F(MainFormTest, LibraryScriptsParametersAndProjectsThatKeepTheScript) {
     open("broken.bit");
     ASSERT_EQ(dialogs.count("message"), 1u);
     EXPECT_NE(dialogs.boxes.back().text.find("The standard layout is in force."), std::string::npos);
-    EXPECT_EQ(main->LayoutLabel->text(), "Standard layout");
+    EXPECT_EQ(main->LayoutLabel->accessibleName(), "Standard layout");
     EXPECT_EQ(main->document().BinDataLen(), 64);
 }
 
@@ -519,6 +519,6 @@ TEST_F(MainFormTest, StoppingTheBuildOfAScriptsMapKeepsTheLayoutInForce) {
     EXPECT_EQ(dialogs.progressTasks,
               std::vector<std::string>{"Building the map of the layout script " + path("slow.lua")});
     EXPECT_TRUE(dialogs.boxes.empty()) << "a build the user stopped needs no message";
-    EXPECT_EQ(main->LayoutLabel->text(), "Standard layout");
+    EXPECT_EQ(main->LayoutLabel->accessibleName(), "Standard layout");
     EXPECT_EQ(main->document().options().script, nullptr);
 }
