@@ -11,14 +11,14 @@
 
 namespace zandrel {
 
-int RunZandrel(QApplication& application) {
+int RunZandrel(QApplication& application, const std::optional<std::string>& file) {
     QtDialogs dialogs;
     ScopedErrorReporter errorBox(ErrorBoxReporter(dialogs));
     try {
         // The place is chosen once: a run writes its settings where the next run looks for them.
         const SettingsPlace settings = SettingsPlaceOf(ToStdString(QApplication::applicationFilePath()));
         const TMainForm::SettingsOpener openSettings = [settings] { return OpenSettings(settings); };
-        ProgramWindows windows(dialogs, openSettings);
+        ProgramWindows windows(dialogs, openSettings, file);
         application.exec();
     } catch (const std::exception& error) {
         dialogs.reportError(error.what());
