@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "app/IniFile.h"
+#include "app/SettingsPlace.h"
 #include "ui/ErrorReport.h"
 #include "ui/ProgramWindows.h"
 #include "ui/QtDialogs.h"
@@ -11,19 +11,14 @@
 
 namespace zandrel {
 
-std::string SettingsFileName(const std::string& executablePath) {
-    const size_t nameStart = executablePath.find_last_of("/\\:");
-    const size_t dot = executablePath.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (nameStart == std::string::npos || dot > nameStart);
-    return (hasExtension ? executablePath.substr(0, dot) : executablePath) + ".ini";
-}
-
-int RunZandrel(QApplication& application) {
+int RunZandrel(QApplication& application, const std::optional<std::string>& file) {
     QtDialogs dialogs;
     ScopedErrorReporter errorBox(ErrorBoxReporter(dialogs));
     try {
-        const std::string settingsFile = SettingsFileName(ToStdString(QApplication::applicationFilePath()));
-        ProgramWindows windows(dialogs, [settingsFile] { return std::make_unique<IniFile>(settingsFile); });
+        // The place is chosen once: a run writes its settings where the next run looks for them.
+        const SettingsPlace settings = SettingsPlaceOf(ToStdString(QApplication::applicationFilePath()));
+        const TMainForm::SettingsOpener openSettings = [settings] { return OpenSettings(settings); };
+        ProgramWindows windows(dialogs, openSettings, file);
         application.exec();
     } catch (const std::exception& error) {
         dialogs.reportError(error.what());

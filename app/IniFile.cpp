@@ -56,8 +56,12 @@ bool keyAndValue(std::string_view line, std::string_view& key, std::string_view&
 
 }  // namespace
 
-IniFile::IniFile(std::string path) : path_(std::move(path)) {
-    std::ifstream in(path_, std::ios::binary);
+IniFile::IniFile(std::string path) : path_(std::move(path)) { read(path_); }
+
+IniFile::IniFile(std::string path, const std::string& readFrom) : path_(std::move(path)) { read(readFrom); }
+
+void IniFile::read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
     if (!in) return;
     std::ostringstream content;
     content << in.rdbuf();

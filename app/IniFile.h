@@ -19,6 +19,9 @@ class IniFile : public SettingsStore {
 public:
     /// Reads `path` if it exists; a missing or unreadable file reads as empty.
     explicit IniFile(std::string path);
+    /// Reads `readFrom` as above, and writes to `path`: settings that move to a new file keep
+    /// what the old one held.
+    IniFile(std::string path, const std::string& readFrom);
 
     const std::string& path() const { return path_; }
 
@@ -45,6 +48,7 @@ private:
         std::string text;
     };
 
+    void read(const std::string& file);
     /// Index of the section header line, or -1.
     int findSection(std::string_view section) const;
     /// Index of the key's line within the section that starts at `sectionLine`, or -1.

@@ -175,6 +175,8 @@ void finishOptions(ParserState& state) {
 ParseResult parseCommandLine(int argc, char** argv) {
     CLI::App app{"zandrel-cli: the ROM bit manipulation tool on the command line"};
     app.name("zandrel-cli");
+    app.set_version_flag("--version", std::string("zandrel-cli ") + ZANDREL_VERSION,
+                         "Print the version and exit");
     app.require_subcommand(1);
     app.footer(
         "Exit status: 0 success, 1 usage error, 2 input or data error. Messages and warnings go to "

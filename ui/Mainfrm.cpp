@@ -18,6 +18,7 @@
 #include "ui/DocumentRefresh.h"
 #include "ui/ErrorReport.h"
 #include "ui/Exportfrm.h"
+#include "ui/FileDrop.h"
 #include "ui/FormBounds.h"
 #include "ui/Hexfrm.h"
 #include "ui/Selpatfrm.h"
@@ -292,6 +293,9 @@ void TMainForm::bindCommands() {
     BitImageEnView->OnMouseUp = [this](int button, int x, int y) {
         RunCommand([&] { BitImageEnViewMouseUp(button, x, y); });
     };
+
+    // A file dropped on the window opens as if it was chosen in the open dialog.
+    new FileDropOpener(*this, [this](const std::string& path) { RunCommand([&] { openFile(path); }); });
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

@@ -145,6 +145,9 @@ public:
     /// The full refresh: layout, bit map, view, export and byte view.
     void DrawBitsButtonClick();
     void OpenBinFileButtonClick();
+    /// Opens `path` as the open command opens the file chosen in its dialog: the dialog and the
+    /// working folder remember it, its name chooses the loader, and the refresh follows.
+    void openFile(const std::string& path);
     void SaveBitProjButtonClick();
     void SaveImageButtonClick();
     void SaveBinButtonClick();

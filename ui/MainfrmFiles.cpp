@@ -67,15 +67,19 @@ void TMainForm::OpenBinFileButtonClick() {
     PrepareOpenDialog(FileOpenDialog, workingDir_);
     const std::optional<std::string> path = dialogs_.openFile(OpenDialogSettings(), FileOpenDialog);
     if (!path) return;
-    FileOpenDialog.FileName = *path;
-    workingDir_ = DirectoryPart(*path);
+    openFile(*path);
+}
+
+void TMainForm::openFile(const std::string& path) {
+    FileOpenDialog.FileName = path;
+    workingDir_ = DirectoryPart(path);
 
     // The file is read whole before anything changes: a load that fails leaves everything as it was.
     std::optional<LoadedDocument> loaded =
-        LoadDocumentFile(FileKindOfPath(*path), *path, doc_.options(), feedback_);
+        LoadDocumentFile(FileKindOfPath(path), path, doc_.options(), feedback_);
     if (!loaded) return;
     LayoutTexts edits = layoutTexts();
-    TakeLoadedDocument(doc_, std::move(*loaded), *path, edits, feedback_);
+    TakeLoadedDocument(doc_, std::move(*loaded), path, edits, feedback_);
     setEditTexts(edits);
     refreshAfterOpen();
 }

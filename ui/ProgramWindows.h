@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "ui/Dialogs.h"
 #include "ui/Mainfrm.h"
@@ -17,7 +19,10 @@ public:
     /// Makes the main window (which reads the settings), shows it and runs its first refresh,
     /// then makes the export options window, the byte view and the select-pattern window,
     /// hidden. An error of the first refresh is a start-up error: it leaves the constructor.
-    ProgramWindows(Dialogs& dialogs, TMainForm::SettingsOpener openSettings);
+    /// With `fileToOpen`, the main window then opens it as the open command opens a chosen file;
+    /// an error there is shown as a command's, and the program goes on.
+    ProgramWindows(Dialogs& dialogs, TMainForm::SettingsOpener openSettings,
+                   const std::optional<std::string>& fileToOpen = std::nullopt);
     /// Destroys the windows, the main window last, which writes the settings file.
     ~ProgramWindows();
 

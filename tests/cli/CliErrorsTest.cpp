@@ -46,6 +46,13 @@ TEST_F(CliErrorsTest, HelpExitsWithZero) {
     EXPECT_NE(run.out.find("export"), std::string::npos);
 }
 
+TEST_F(CliErrorsTest, VersionPrintsTheProjectVersionAndExitsWithZero) {
+    RunResult run = runCli({"--version"}, dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("zandrel-cli ") + ZANDREL_VERSION + "\n");
+    EXPECT_EQ(run.err, "");
+}
+
 TEST_F(CliErrorsTest, AnInputThatCannotBeOpenedIsReportedInTheLoadersWords) {
     struct Case {
         std::string name;

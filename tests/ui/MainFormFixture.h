@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -60,10 +61,11 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    /// Makes the windows in the program's order and runs the first refresh.
-    void start() {
+    /// Makes the windows in the program's order and runs the first refresh; then opens
+    /// `fileToOpen`, when given, as the program does with a file named on its command line.
+    void start(const std::optional<std::string>& fileToOpen = std::nullopt) {
         windows = std::make_unique<ProgramWindows>(
-            dialogs, [this] { return std::make_unique<IniFile>(settingsPath); });
+            dialogs, [this] { return std::make_unique<IniFile>(settingsPath); }, fileToOpen);
         main = &windows->main();
         exportForm = &windows->exportForm();
         hexForm = &windows->hexForm();
