@@ -149,8 +149,8 @@ void CheckRoundTrip(Document& doc, const LayoutTexts& edits) {
     TakeLoadedDocument(again, std::move(*loaded), path, againEdits, againFeedback);
     FUZZ_CHECK(again.BinDataLen() == doc.BinDataLen());
     // Without outputs per row the order line is "OutputBitOrder = " with no number, which the
-    // reader warns about as the format has it.
-    const int expectedWarnings = doc.OutputsPerRow() < 1 ? 1 : 0;
+    // reader warns about as the format has it. A layout script's order has its word bits.
+    const int expectedWarnings = !doc.options().script && doc.OutputsPerRow() < 1 ? 1 : 0;
     FUZZ_CHECK(static_cast<int>(againFeedback.messages.size()) == expectedWarnings);
     FUZZ_CHECK(againFeedback.count(messages::kUnreadableHeader, messages::kWarning) == expectedWarnings);
     FUZZ_CHECK(
