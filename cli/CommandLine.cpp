@@ -32,7 +32,7 @@ const CLI::Validator& layoutNumber() {
             return StrToInt(text) ? std::string()
                                   : "not a number: '" + text + "' (decimal, or hexadecimal after $, x or 0x)";
         },
-        "N");
+        "");  // the option's type name says N already
     return validator;
 }
 
@@ -46,7 +46,7 @@ const CLI::Validator& transformList() {
             }
             return std::string();
         },
-        "LIST");
+        "");
     return validator;
 }
 
@@ -116,7 +116,7 @@ void addScriptOptions(CLI::App& command, ParserState& state) {
                 return equals == std::string::npos || equals == 0 ? "not NAME=VALUE: '" + text + "'"
                                                                   : std::string();
             },
-            "NAME=VALUE"))
+            ""))
         ->needs(script);
     // A script decides the byte order and which cell feeds which bit: the standard export's
     // reversals and endianness have no meaning beside it.
