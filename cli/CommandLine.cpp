@@ -128,6 +128,64 @@ void addScriptOptions(CLI::App& command, ParserState& state) {
         ->excludes(script);
 }
 
+/// A validator that reads the text with `parse`, whose Error is the usage error.
+template <class Parse>
+CLI::Validator readBy(Parse parse) {
+    return CLI::Validator(
+        [parse](std::string& text) {
+            try {
+                parse(text);
+            } catch (const Error& error) {
+                return std::string(error.what());
+            }
+            return std::string();
+        },
+        "");
+}
+
+void addSolveCommand(CLI::App& app, ParserState& state) {
+    CLI::App* sub = app.add_subcommand(
+        "solve", "Find the layouts under which the export holds the bytes you know, best first");
+    addInputOptions(*sub, state);
+    SolveOptions& solve = state.options.solve;
+    sub->add_option("--known", solve.known, "The export holds bytes HEX at byte offset ADDR (repeatable)")
+        ->type_name("ADDR:HEX[:MASK]")
+        ->check(readBy([](const std::string& t) { ParseKnownAt(t); }));
+    sub->add_option("--known-string", solve.knownStrings,
+                    "These characters appear somewhere in the export (repeatable)")
+        ->type_name("TEXT");
+    sub->add_option("--known-hex", solve.knownHex, "These bytes appear somewhere in the export (repeatable)")
+        ->type_name("HEX")
+        ->check(readBy([](const std::string& t) { ParseHexBytes(t); }));
+    sub->add_option("--bits-per-row", solve.bitsPerRow,
+                    "Row widths to try, before the transform (default: the input's own; for raw binary the "
+                    "powers of two from 16 to 4096 that divide the bit count)")
+        ->type_name("LIST")
+        ->check(readBy([](const std::string& t) { ParseNumberList(t, 1); }));
+    sub->add_option("--transforms", solve.transforms,
+                    "Transforms to try (default: all eight, identity included)")
+        ->type_name("LIST")
+        ->check(transformList());
+    sub->add_option("--word-bits", solve.wordBits,
+                    "Word widths of the standard export to try (default 4,8,12,16,24,32)")
+        ->type_name("LIST")
+        ->check(readBy([](const std::string& t) {
+            for (const int32_t w : ParseNumberList(t, 1))
+                if (w > 64) throw Error("a word has at most 64 bits, not " + std::to_string(w));
+        }));
+    sub->add_option("--layouts", solve.layoutDirs, "Also try the layout scripts of this folder (repeatable)")
+        ->type_name("DIR");
+    sub->add_flag("--no-library", solve.noLibrary, "Leave the layout library's scripts out");
+    sub->add_option("--top", solve.top, "How many candidates to show (default 10)")
+        ->check(CLI::Range(1, 100000));
+    sub->add_flag("--json", solve.json, "Answer as one JSON array");
+    sub->add_option("-o,--output", solve.output, "Write the best candidate's export to this file")
+        ->type_name("OUT.bin");
+    sub->add_option("--save-project", solve.saveProject, "Write the best candidate as a project")
+        ->type_name("OUT.bit");
+    sub->callback([&state] { state.options.command = Command::Solve; });
+}
+
 CLI::App* addCommand(CLI::App& app, ParserState& state, const std::string& name,
                      const std::string& description, Command command, const std::string& outputHelp) {
     CLI::App* sub = app.add_subcommand(name, description);
@@ -145,6 +203,17 @@ std::optional<int32_t> layoutValue(const std::optional<std::string>& text) {
     return StrToInt(*text);  // already validated
 }
 
+/// Reads the texts of the solve options, which their validators have checked.
+void finishSolveOptions(SolveOptions& solve) {
+    for (const std::string& known : solve.known) solve.constraints.at.push_back(ParseKnownAt(known));
+    for (const std::string& text : solve.knownStrings)
+        if (!text.empty()) solve.constraints.anywhere.emplace_back(text.begin(), text.end());
+    for (const std::string& hex : solve.knownHex) solve.constraints.anywhere.push_back(ParseHexBytes(hex));
+    if (!solve.bitsPerRow.empty()) solve.rowWidths = ParseNumberList(solve.bitsPerRow, 1);
+    if (!solve.transforms.empty()) solve.geometric = ParseGridTransforms(solve.transforms);
+    if (!solve.wordBits.empty()) solve.wordWidths = ParseNumberList(solve.wordBits, 1);
+}
+
 void finishOptions(ParserState& state) {
     CliOptions& options = state.options;
     const LayoutTextOptions& texts = state.layoutTexts;
@@ -160,6 +229,7 @@ void finishOptions(ParserState& state) {
     if (!state.inputFormat.empty()) options.inputFormat = formats.at(state.inputFormat);
     if (!state.endian.empty()) options.exportOptions.endianMode = state.endian == "big" ? 1 : 0;
     options.transforms = ParseGridTransforms(state.transforms);  // already validated
+    finishSolveOptions(options.solve);
     if (!state.layoutScript.empty()) {
         ScriptOption script{state.layoutScript, {}};
         for (const std::string& param : state.layoutParams) {
@@ -190,6 +260,7 @@ ParseResult parseCommandLine(int argc, char** argv) {
     addCommand(app, state, "info", "Print a summary of bits, layout, options and bytes", Command::Info, "");
     addCommand(app, state, "render", "Save the bit map as an image", Command::Render,
                "Image file: .png, .tif, .jpg or .bmp by its extension");
+    addSolveCommand(app, state);
     app.add_subcommand("layouts", "List the scripts of the layout library: name and file, one a line")
         ->callback([&state] { state.options.command = Command::Layouts; });
 

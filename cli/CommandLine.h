@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/SolveOptions.h"
 #include "core/GridTransform.h"
 #include "core/Layout.h"
 #include "core/Loaders.h"
 
 namespace zandrel::cli {
 
-enum class Command { Export, Dump, SaveProject, Info, Render, Layouts };
+enum class Command { Export, Dump, SaveProject, Info, Render, Layouts, Solve };
 
 /// Which loader reads the input: raw binary, bit text or bit project.
 using InputFormat = FileKind;
@@ -48,6 +49,8 @@ struct CliOptions {
     std::optional<ScriptOption> layoutScript;
     /// Drops a layout script the input (a project) keeps.
     bool standardLayout = false;
+    /// What solve was asked.
+    SolveOptions solve;
 };
 
 /// The parsed options, or the exit status when parsing ended the run (help shown, usage error).

@@ -30,5 +30,7 @@ int runSaveProject(const CliOptions& options, StderrFeedback& feedback);
 int runInfo(const CliOptions& options, StderrFeedback& feedback);
 int runRender(const CliOptions& options, StderrFeedback& feedback);
 int runLayouts();
+/// Exit status 3: no candidate meets every known bit.
+int runSolve(const CliOptions& options, StderrFeedback& feedback);
 
 }  // namespace zandrel::cli

@@ -29,6 +29,8 @@ int runCommand(const CliOptions& options, StderrFeedback& feedback) {
             return runRender(options, feedback);
         case Command::Layouts:
             return runLayouts();
+        case Command::Solve:
+            return runSolve(options, feedback);
     }
     return kExitUsage;
 }

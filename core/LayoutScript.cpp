@@ -84,6 +84,26 @@ public:
         sandbox_.setInstructionLimit(kBaseInstructions + kInstructionsPerCall * gridCells_);
     }
 
+    /// The values its `parameters` table suggests, from running its chunk only; none when that
+    /// fails or the table is malformed.
+    std::vector<std::pair<std::string, std::vector<std::string>>> parameters() {
+        ScriptLayoutMap map;
+        try {
+            start();
+            runChunk();
+        } catch (const LayoutScriptError&) {
+            return {};
+        }
+        SettingsContext s;
+        s.nameText = &map.name;
+        s.descriptionText = &map.description;
+        s.parameterValues = &map.parameters;
+        if (sandbox_.run(ReadSettings, &s) != LUA_OK || s.fault != SettingsFault::None) return {};
+        std::sort(map.parameters.begin(), map.parameters.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        return map.parameters;
+    }
+
     ScriptLayoutMap build() {
         // Until the calls begin, the task has done nothing of its steps.
         const int64_t steps = std::max<int64_t>(gridCells_, 1);
@@ -312,6 +332,14 @@ ScriptLayoutMap BuildScriptLayoutMap(const LayoutScript& script, int32_t bits, i
         throw Error("A grid of " + std::to_string(rows) + " rows of " + std::to_string(cols) +
                     " cells is too large for a layout script (at most 2147483647 cells).");
     return ScriptRun(script, bits, cols, progress).build();
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> LayoutScriptParameters(
+    const LayoutScript& script, int32_t bits, int32_t cols) {
+    if (cols < 1 || bits < 0) return {};
+    const int64_t rows = (int64_t{bits} + cols - 1) / cols;
+    if (rows * cols > INT32_MAX) return {};
+    return ScriptRun(script, bits, cols, nullptr).parameters();
 }
 
 LayoutScript ReadLayoutScriptFile(const std::string& path,

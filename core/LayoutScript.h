@@ -61,6 +61,12 @@ struct ScriptLayoutMap {
 ScriptLayoutMap BuildScriptLayoutMap(const LayoutScript& script, int32_t bits, int32_t cols,
                                      Progress* progress = nullptr);
 
+/// The values a script's `parameters` table suggests, by parameter name, from running its main
+/// chunk alone on the grid: the parameters to try even when the values the script was given do
+/// not make a map. Nothing when the chunk fails or the table is malformed.
+std::vector<std::pair<std::string, std::vector<std::string>>> LayoutScriptParameters(
+    const LayoutScript& script, int32_t bits, int32_t cols);
+
 /// The script in the file at `path` (named by that path in messages) with `params`. Throws Error
 /// "Unable to open the layout script "<path>"." when the file cannot be read.
 LayoutScript ReadLayoutScriptFile(const std::string& path,

@@ -1,10 +1,477 @@
 #include "core/LayoutSolver.h"
 
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/Errors.h"
+#include "core/SolverFamilies.h"
+
 namespace zandrel {
 
-SolverResult SolveLayout(std::span<const uint8_t>, const SolverConstraints&, const SolverSpace&, int32_t,
-                         Progress*) {
-    return {};
+using solver::AllOutputs;
+using solver::GridView;
+using solver::OutputSet;
+using solver::ScriptFamily;
+using solver::StandardFamily;
+using solver::WordBit;
+using solver::WordFamily;
+
+namespace {
+
+/// A known bit of the export: bit `bit` of byte `byte` is `value`.
+struct KnownBit {
+    int64_t byte;
+    int32_t bit;
+    bool value;
+};
+
+std::vector<KnownBit> fixedBits(const SolverConstraints& constraints) {
+    std::vector<KnownBit> bits;
+    for (const KnownBytesAt& known : constraints.at)
+        for (size_t k = 0; k < known.bytes.size(); ++k) {
+            const uint8_t mask = k < known.mask.size() ? known.mask[k] : 0xFF;
+            for (int32_t j = 0; j < 8; ++j)
+                if ((mask >> j) & 1)
+                    bits.push_back(
+                        {known.address + static_cast<int64_t>(k), j, ((known.bytes[k] >> j) & 1) != 0});
+        }
+    return bits;
+}
+
+/// A grid of the search: the cells in rows of a width, msbfirst or not, then a transform.
+struct GridChoice {
+    int32_t width0 = 0;
+    bool msbFirst = false;
+    GridTransform transform = GridTransform::Identity;
+};
+
+/// A script of the search with one combination of parameter values, and its maps by the
+/// transformed grid's width.
+struct ScriptVariant {
+    std::shared_ptr<const LayoutScript> script;
+    std::map<int64_t, std::shared_ptr<const ScriptLayoutMap>> maps;  // width -> map, null when refused
+};
+
+/// How a candidate is judged before its order is reported.
+struct Evaluation {
+    bool exact = false;
+    int64_t matched = 0;
+    std::vector<OutputSet> allowed;  // for an exact one
+    std::vector<int32_t> order;      // the heaviest order, for one that is not exact
+};
+
+/// The constraints as the search uses them.
+struct Targets {
+    std::vector<KnownBit> fixed;
+    std::vector<std::vector<uint8_t>> anywhere;
+    int64_t knownBits = 0;
+};
+
+/// Judges one candidate (grid, family) against the targets.
+class Judge {
+public:
+    Judge(const Targets& targets, const GridView& grid, const WordFamily& family)
+        : targets_(targets), grid_(grid), family_(family), outputs_(family.outputs()) {}
+
+    Evaluation evaluate() {
+        Evaluation e;
+        const OutputSet all = AllOutputs(outputs_);
+        e.allowed.assign(static_cast<size_t>(outputs_), all);
+        int64_t unmet = 0;
+        for (const KnownBit& k : targets_.fixed) narrow(k, e.allowed, unmet);
+        bool possible = unmet == 0 &&
+                        std::none_of(e.allowed.begin(), e.allowed.end(), [](OutputSet s) { return s == 0; });
+        if (possible && !targets_.anywhere.empty()) possible = placeAnywhere(e.allowed);
+        if (possible && solver::AnyOrder(e.allowed)) {
+            e.exact = true;
+            e.matched = targets_.knownBits;
+            return e;
+        }
+        e.allowed.clear();
+        e.matched = heaviest(e.order);
+        return e;
+    }
+
+    /// The longest run of printable ASCII in the export under the identity order.
+    int64_t asciiRun() const {
+        const int64_t bytes = grid_.cellCount() / 8;
+        int64_t best = 0, run = 0;
+        int64_t cachedWord = -1;
+        OutputSet word = 0;
+        for (int64_t q = 0; q < bytes; ++q) {
+            int value = 0;
+            for (int32_t j = 0; j < 8; ++j) {
+                const WordBit at = family_.locate(q, j);
+                if (at.kind != WordBit::Kind::Word) continue;
+                if (at.word != cachedWord) {
+                    cachedWord = at.word;
+                    word = family_.raw(grid_, at.word);
+                }
+                value |= static_cast<int>((word >> at.bit) & 1) << j;
+            }
+            run = value >= 0x20 && value < 0x7F ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        return best;
+    }
+
+private:
+    OutputSet rawWord(int64_t n) {
+        auto found = raw_.find(n);
+        if (found != raw_.end()) return found->second;
+        const OutputSet bits = family_.raw(grid_, n);
+        raw_.emplace(n, bits);
+        return bits;
+    }
+
+    /// Narrows `allowed` by one known bit; counts it in `unmet` when no order can meet it.
+    void narrow(const KnownBit& k, std::vector<OutputSet>& allowed, int64_t& unmet) {
+        const WordBit at = family_.locate(k.byte, k.bit);
+        if (at.kind == WordBit::Kind::Outside || (at.kind == WordBit::Kind::Zero && k.value)) {
+            ++unmet;
+            return;
+        }
+        if (at.kind == WordBit::Kind::Zero) return;
+        const OutputSet raw = rawWord(at.word);
+        allowed[static_cast<size_t>(at.bit)] &= k.value ? raw : ~raw & AllOutputs(outputs_);
+    }
+
+    /// Finds an offset for each byte string at which it fits with what is allowed so far, and
+    /// narrows `allowed` to it. False when one of them fits nowhere.
+    bool placeAnywhere(std::vector<OutputSet>& allowed) {
+        const int64_t byteCount = grid_.cellCount() / 8;
+        for (const std::vector<uint8_t>& text : targets_.anywhere) {
+            bool placed = false;
+            for (int64_t t = 0; !placed && t + static_cast<int64_t>(text.size()) <= byteCount; ++t) {
+                std::vector<OutputSet> trial = allowed;
+                int64_t unmet = 0;
+                bool alive = true;
+                for (size_t k = 0; alive && k < text.size(); ++k)
+                    for (int32_t j = 0; alive && j < 8; ++j) {
+                        narrow({t + static_cast<int64_t>(k), j, ((text[k] >> j) & 1) != 0}, trial, unmet);
+                        alive = unmet == 0 &&
+                                std::none_of(trial.begin(), trial.end(), [](OutputSet s) { return s == 0; });
+                    }
+                if (alive && solver::AnyOrder(trial)) {
+                    allowed = std::move(trial);
+                    placed = true;
+                }
+            }
+            if (!placed) return false;
+        }
+        return true;
+    }
+
+    /// The order meeting the most fixed known bits, and how many it meets. Strings placed
+    /// anywhere count with the longest prefix of them that fits at some offset.
+    int64_t heaviest(std::vector<int32_t>& order) {
+        std::vector<std::vector<int64_t>> weight(static_cast<size_t>(outputs_),
+                                                 std::vector<int64_t>(static_cast<size_t>(outputs_), 0));
+        for (const KnownBit& k : targets_.fixed) {
+            const WordBit at = family_.locate(k.byte, k.bit);
+            if (at.kind != WordBit::Kind::Word) continue;
+            const OutputSet raw = rawWord(at.word);
+            const OutputSet meets = k.value ? raw : ~raw;
+            for (int32_t o = 0; o < outputs_; ++o)
+                weight[static_cast<size_t>(at.bit)][static_cast<size_t>(o)] += (meets >> o) & 1;
+        }
+        int64_t total = 0;
+        order = solver::HeaviestOrder(weight, total);
+        for (const KnownBit& k : targets_.fixed) {
+            const WordBit at = family_.locate(k.byte, k.bit);
+            if (at.kind == WordBit::Kind::Zero && !k.value) ++total;
+        }
+        for (const std::vector<uint8_t>& text : targets_.anywhere) total += longestPrefix(text);
+        return total;
+    }
+
+    int64_t longestPrefix(const std::vector<uint8_t>& text) {
+        const int64_t byteCount = grid_.cellCount() / 8;
+        int64_t best = 0;
+        for (int64_t t = 0; t + static_cast<int64_t>(text.size()) <= byteCount; ++t) {
+            std::vector<OutputSet> trial(static_cast<size_t>(outputs_), AllOutputs(outputs_));
+            int64_t unmet = 0, fitted = 0;
+            for (size_t k = 0; k < text.size(); ++k)
+                for (int32_t j = 0; j < 8; ++j) {
+                    narrow({t + static_cast<int64_t>(k), j, ((text[k] >> j) & 1) != 0}, trial, unmet);
+                    if (unmet != 0 ||
+                        std::any_of(trial.begin(), trial.end(), [](OutputSet s) { return s == 0; }))
+                        goto done;
+                    ++fitted;
+                }
+        done:
+            best = std::max(best, fitted);
+            if (best == static_cast<int64_t>(text.size()) * 8) break;
+        }
+        return best;
+    }
+
+    const Targets& targets_;
+    const GridView& grid_;
+    const WordFamily& family_;
+    int32_t outputs_;
+    std::unordered_map<int64_t, OutputSet> raw_;
+};
+
+/// A candidate found, with what the report needs later.
+struct Found {
+    SolverCandidate candidate;
+    std::vector<OutputSet> allowed;
+};
+
+int transformRank(const SolverCandidate& c) {
+    static constexpr GridTransform kOrder[] = {GridTransform::Identity,  GridTransform::Rot90,
+                                               GridTransform::Rot180,    GridTransform::Rot270,
+                                               GridTransform::FlipX,     GridTransform::FlipY,
+                                               GridTransform::Transpose, GridTransform::AntiTranspose};
+    const int place =
+        static_cast<int>(std::find(std::begin(kOrder), std::end(kOrder), c.transform) - std::begin(kOrder));
+    return (c.msbFirst ? 8 : 0) + place;
+}
+
+int outOfPlace(const std::vector<int32_t>& order) {
+    int count = 0;
+    for (size_t b = 0; b < order.size(); ++b) count += order[b] != static_cast<int32_t>(b) ? 1 : 0;
+    return count;
+}
+
+/// The ranking, key by key.
+bool ranksBefore(const SolverCandidate& a, const SolverCandidate& b) {
+    if (a.exact != b.exact) return a.exact;
+    if (a.matchedBits != b.matchedBits) return a.matchedBits > b.matchedBits;
+    if (a.asciiRun != b.asciiRun) return a.asciiRun > b.asciiRun;
+    if (a.freeOutputs != b.freeOutputs) return a.freeOutputs < b.freeOutputs;
+    if ((a.script != nullptr) != (b.script != nullptr)) return a.script == nullptr;
+    if (transformRank(a) != transformRank(b)) return transformRank(a) < transformRank(b);
+    if (a.invert != b.invert) return !a.invert;
+    if (a.reverseWithinCol != b.reverseWithinCol) return !a.reverseWithinCol;
+    if (outOfPlace(a.order) != outOfPlace(b.order)) return outOfPlace(a.order) < outOfPlace(b.order);
+    if (a.bigEndian != b.bigEndian) return a.bigEndian;
+    if (a.wordBits != b.wordBits) return a.wordBits < b.wordBits;
+    return a.bitsPerRow < b.bitsPerRow;
+}
+
+/// The values of a script's declared parameters, every combination of them over the
+/// parameters it was given; at most kMaxCombinations.
+std::vector<std::vector<std::pair<std::string, std::string>>> parameterCombinations(
+    const LayoutScript& script,
+    const std::vector<std::pair<std::string, std::vector<std::string>>>& parameters) {
+    constexpr size_t kMaxCombinations = 256;
+    std::vector<std::vector<std::pair<std::string, std::string>>> combinations = {script.params};
+    for (const auto& [name, values] : parameters) {
+        if (values.empty()) continue;
+        std::vector<std::vector<std::pair<std::string, std::string>>> next;
+        for (const auto& base : combinations)
+            for (const std::string& value : values) {
+                if (next.size() >= kMaxCombinations) break;
+                auto params = base;
+                std::erase_if(params, [&](const auto& p) { return p.first == name; });
+                params.emplace_back(name, value);
+                next.push_back(std::move(params));
+            }
+        combinations = std::move(next);
+    }
+    return combinations;
+}
+
+std::shared_ptr<const ScriptLayoutMap> tryMap(const LayoutScript& script, int64_t bits, int64_t width) {
+    try {
+        return std::make_shared<const ScriptLayoutMap>(
+            BuildScriptLayoutMap(script, static_cast<int32_t>(bits), static_cast<int32_t>(width)));
+    } catch (const Error&) {
+        return nullptr;
+    }
+}
+
+/// Runs `work(index)` for index 0 .. count - 1 on `threads` threads; stops taking new indexes once
+/// `stop` is set. The calling thread, one of them, runs `report()` after each of its indexes.
+template <class Work, class Report>
+void runParallel(size_t count, int threads, std::atomic<bool>& stop, Work work, Report report) {
+    std::atomic<size_t> next{0};
+    auto loop = [&](bool reports) {
+        for (size_t i = next++; i < count && !stop; i = next++) {
+            work(i);
+            if (reports) report();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(loop, false);
+    loop(true);
+    for (std::thread& thread : pool) thread.join();
+}
+
+}  // namespace
+
+SolverResult SolveLayout(std::span<const uint8_t> cells, const SolverConstraints& constraints,
+                         const SolverSpace& space, int32_t top, Progress* progress) {
+    const int64_t count = static_cast<int64_t>(cells.size());
+    if (count < 8) throw Error("There are fewer than 8 bits: no layout gives a byte.");
+    Targets targets{fixedBits(constraints), constraints.anywhere, 0};
+    targets.knownBits = static_cast<int64_t>(targets.fixed.size());
+    for (const auto& text : targets.anywhere) targets.knownBits += static_cast<int64_t>(text.size()) * 8;
+    const bool unconstrained = targets.knownBits == 0;
+
+    // The grids: transforms need whole rows, msbfirst also whole bytes.
+    std::vector<GridChoice> grids;
+    for (const int32_t width0 : space.rowWidths) {
+        if (width0 < 1) continue;
+        const bool wholeRows = count % width0 == 0;
+        for (const bool msb : {false, true}) {
+            if (msb && (!space.alsoMsbFirst || count % 8 != 0 || !wholeRows)) continue;
+            for (const GridTransform t : space.transforms)
+                if (t == GridTransform::Identity || (wholeRows && t != GridTransform::MsbFirst))
+                    grids.push_back({width0, msb, t});
+        }
+    }
+    if (grids.empty()) throw Error("There is no row width to search: give one of at least 1.");
+
+    const int threads = space.threads > 0 ? space.threads : std::max(1u, std::thread::hardware_concurrency());
+    ProgressTask task(progress, "Searching for the layout");
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> done{0};
+    std::mutex lock;
+
+    // The scripts: each with every combination of its parameters, mapped for each width the
+    // transformed grids have.
+    std::vector<ScriptVariant> variants;
+    std::vector<int64_t> widths;
+    for (const GridChoice& g : grids)
+        widths.push_back(GridView(cells, g.width0, g.msbFirst, g.transform, false).width());
+    std::sort(widths.begin(), widths.end());
+    widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
+    for (const auto& script : space.scripts) {
+        const auto parameters = LayoutScriptParameters(*script, static_cast<int32_t>(count),
+                                                       static_cast<int32_t>(widths.front()));
+        for (auto& params : parameterCombinations(*script, parameters))
+            variants.push_back({std::make_shared<const LayoutScript>(
+                                    LayoutScript{script->fileName, script->text, std::move(params)}),
+                                {}});
+    }
+    struct MapJob {
+        size_t variant;
+        int64_t width;
+    };
+    std::vector<MapJob> mapJobs;
+    for (size_t v = 0; v < variants.size(); ++v)
+        for (const int64_t w : widths) mapJobs.push_back({v, w});
+    const int64_t totalSteps = static_cast<int64_t>(mapJobs.size() + grids.size());
+    std::vector<std::shared_ptr<const ScriptLayoutMap>> builtMaps(mapJobs.size());
+    auto report = [&] {
+        if (!task.advance(done, totalSteps)) stop = true;
+    };
+    runParallel(
+        mapJobs.size(), threads, stop,
+        [&](size_t i) {
+            builtMaps[i] = tryMap(*variants[mapJobs[i].variant].script, count, mapJobs[i].width);
+            ++done;
+        },
+        report);
+    for (size_t i = 0; i < mapJobs.size(); ++i)
+        variants[mapJobs[i].variant].maps[mapJobs[i].width] = builtMaps[i];
+
+    // Every grid with every family.
+    std::vector<Found> found;
+    auto judge = [&](const GridView& grid, const WordFamily& family, SolverCandidate candidate,
+                     std::vector<Found>& into) {
+        Judge j(targets, grid, family);
+        candidate.knownBits = targets.knownBits;
+        if (unconstrained) {
+            candidate.asciiRun = j.asciiRun();
+            candidate.order.resize(static_cast<size_t>(family.outputs()));
+            for (int32_t b = 0; b < family.outputs(); ++b) candidate.order[static_cast<size_t>(b)] = b;
+            into.push_back({std::move(candidate), {}});
+            return;
+        }
+        Evaluation e = j.evaluate();
+        candidate.exact = e.exact;
+        candidate.matchedBits = e.matched;
+        candidate.order = std::move(e.order);
+        into.push_back({std::move(candidate), std::move(e.allowed)});
+    };
+    runParallel(
+        grids.size(), threads, stop,
+        [&](size_t i) {
+            const GridChoice& g = grids[i];
+            std::vector<Found> local;
+            for (const bool invert : {false, true}) {
+                const GridView grid(cells, g.width0, g.msbFirst, g.transform, invert);
+                SolverCandidate base;
+                base.bitsPerRow = g.width0;
+                base.msbFirst = g.msbFirst;
+                base.transform = g.transform;
+                base.invert = invert;
+                for (const int32_t w : space.wordBits) {
+                    if (w < 1 || w > 64 || grid.width() % w != 0) continue;
+                    for (const bool reverseWithinCol : {false, true}) {
+                        if (reverseWithinCol && grid.width() == w)
+                            continue;  // one column an output: no change
+                        for (const bool big : {true, false}) {
+                            if (!big && w <= 8) continue;  // one byte a word: the endian changes nothing
+                            SolverCandidate c = base;
+                            c.wordBits = w;
+                            c.bitsPerOutput = static_cast<int32_t>(grid.width() / w);
+                            c.reverseWithinCol = reverseWithinCol;
+                            c.bigEndian = big;
+                            judge(grid, StandardFamily(grid.width(), count, w, reverseWithinCol, big), c,
+                                  local);
+                        }
+                    }
+                }
+                for (const ScriptVariant& variant : variants) {
+                    const auto map = variant.maps.find(grid.width());
+                    if (map == variant.maps.end() || !map->second) continue;
+                    SolverCandidate c = base;
+                    c.script = variant.script;
+                    c.wordBits = map->second->wordBits;
+                    c.bigEndian = map->second->bigEndian;
+                    judge(grid, ScriptFamily(*map->second, count), c, local);
+                }
+            }
+            const std::lock_guard<std::mutex> guard(lock);
+            for (Found& f : local) found.push_back(std::move(f));
+            ++done;
+        },
+        report);
+
+    SolverResult result;
+    result.knownBits = targets.knownBits;
+    result.weakSignal = unconstrained;
+    result.stopped = stop;
+
+    // The exact ones get their reported order and free outputs before the ranking.
+    for (Found& f : found) {
+        if (!f.candidate.exact) continue;
+        f.candidate.order = *solver::LowestOrder(f.allowed);
+        f.candidate.freeOutputs = solver::FreePositions(f.allowed, f.candidate.order);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return ranksBefore(a.candidate, b.candidate); });
+
+    // Candidates with the same bytes are one, in its simplest form: the first in rank.
+    std::unordered_set<std::string> seen;
+    constexpr size_t kMostSettledCompared = 64;
+    size_t settledCompared = 0;
+    for (Found& f : found) {
+        const bool settled = f.candidate.exact && f.candidate.freeOutputs == 0;
+        if (static_cast<int32_t>(result.candidates.size()) >= top &&
+            (!settled || settledCompared >= kMostSettledCompared))
+            break;
+        const std::vector<uint8_t> bytes =
+            CandidateExport(RealizeCandidate(cells, f.candidate, Layout{}, ExportOptions{}));
+        if (!seen.insert(std::string(bytes.begin(), bytes.end())).second) continue;
+        if (settled) {
+            ++settledCompared;
+            ++result.settledButDifferent;
+        }
+        if (static_cast<int32_t>(result.candidates.size()) < top)
+            result.candidates.push_back(std::move(f.candidate));
+    }
+    return result;
 }
 
 }  // namespace zandrel
