@@ -39,6 +39,8 @@ QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& hea
     grid->setHorizontalHeaderLabels(headers);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->setVisible(false);
+    // Rows one line high, so that the tables show several at once.
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
     return grid;
 }
 
@@ -134,7 +136,7 @@ void TFindLayoutForm::buildControls() {
     keepSpareRow(AnywhereGrid);
     knownLayout->addWidget(KnownBytesGrid, 3);
     knownLayout->addWidget(AnywhereGrid, 2);
-    column->addWidget(known, 2);
+    column->addWidget(known, 3);
 
     // What to try.
     auto* tries = new QGroupBox("Try", this);
@@ -373,12 +375,13 @@ void TFindLayoutForm::showResults() {
         ResultsGrid->setItem(row, kExact, readOnlyItem(candidate.exact ? "yes" : "no"));
         ResultsGrid->setItem(row, kFree, readOnlyItem(std::to_string(candidate.freeOutputs)));
         QTableWidgetItem* described = readOnlyItem(description);
-        described->setToolTip(ToQString(commandLine(candidate)));
+        // The whole description, and the command that gives the same export.
+        described->setToolTip(ToQString(description + "\n\n" + commandLine(candidate)));
         ResultsGrid->setItem(row, kDescription, described);
         ResultsGrid->setItem(row, kHex, readOnlyItem(HexHead(found.exportHead, kListedBytes)));
         ResultsGrid->setItem(row, kAscii, readOnlyItem(AsciiHead(found.exportHead, kListedBytes)));
     }
-    ResultsGrid->resizeColumnToContents(kScore);
+    for (const int narrow : {kScore, kExact, kFree}) ResultsGrid->resizeColumnToContents(narrow);
     ResultsGrid->resizeColumnToContents(kHex);
     ResultsGrid->resizeColumnToContents(kAscii);
     std::string notes;

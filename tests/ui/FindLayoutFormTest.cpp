@@ -98,6 +98,22 @@ TEST_F(FindLayoutTest, SearchHandsTheSolverWhatWasEnteredAndACopyOfTheCells) {
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
+TEST_F(FindLayoutTest, TheLayoutLibraryIsSearchedWhenChosen) {
+    openWindowOn(smallRom());
+    answer({});
+    form->LibraryBox->setChecked(true);
+    search();
+    // The scripts the "Layout library" menu lists, each read from its file.
+    const std::vector<std::shared_ptr<const LayoutScript>>& scripts = lastCall().space.scripts;
+    ASSERT_FALSE(scripts.empty()) << "the layout library is found beside the program";
+    ASSERT_EQ(scripts.size(), main->LayoutLibraryItems.size());
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        EXPECT_EQ(scripts[i]->fileName, main->LayoutLibraryItems[i]->toolTip().toStdString());
+        EXPECT_FALSE(scripts[i]->text.empty());
+    }
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
 TEST_F(FindLayoutTest, ResultsShowScoreExactnessFreeOutputsDescriptionAndFirstBytes) {
     openWindowOn(smallRom());
     SolverCandidate inverted = RowsOfEightBytes();
