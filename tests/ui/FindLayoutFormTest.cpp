@@ -404,3 +404,43 @@ TEST_F(FindLayoutTest, WithoutConstraintsTheAnswerSaysItIsAWeakSignal) {
         form->NotesLabel->text().toStdString(),
         "No bytes are known, so the candidates are ranked by the longest printable text: a weak signal.");
 }
+
+TEST_F(FindLayoutTest, ALayoutWhoseExportFailsIsShownSoAndNotApplied) {
+    openWindowOn(smallRom());
+    SolverCandidate failing = RowsOfEightBytes();
+    failing.script =
+        std::make_shared<const LayoutScript>(LayoutScript{"broken.lua", "error('no map here', 0)", {}});
+    SolverResult result;
+    result.candidates = {Scored(failing, 8, 8)};
+    answer(result);
+    search();
+    EXPECT_NE(resultText(0, kDescription).find("(its export fails: "), std::string::npos);
+    form->ResultsGrid->selectRow(0);
+    EXPECT_EQ(form->PreviewNoteLabel->text().toStdString(), "This layout's export fails.");
+    const uint64_t revision = main->document().revision();
+    QTest::mouseClick(form->ApplyButton, Qt::LeftButton);
+    ASSERT_EQ(dialogs.count("message"), 1u);
+    EXPECT_EQ(dialogs.boxes.back().text.rfind("This layout's export fails: ", 0), 0u)
+        << dialogs.boxes.back().text;
+    EXPECT_EQ(main->document().revision(), revision);
+}
+
+TEST_F(FindLayoutTest, AnAppliedLayoutWhoseScriptFailsPutsEverythingBack) {
+    openWindowOn(smallRom());
+    const std::vector<uint8_t> cells = cellsNow();
+    const ExportOptions options = main->document().options();
+    const std::vector<uint8_t> bytes(hexForm->ByteCopy(), hexForm->ByteCopy() + hexForm->ByteCopyLen());
+    RealizedCandidate realized{std::vector<uint8_t>(cells.size(), 0), main->readLayout(), options};
+    realized.layout.BitsPerRow = 64;
+    realized.options.script =
+        std::make_shared<const LayoutScript>(LayoutScript{"broken.lua", "error('no map here', 0)", {}});
+    main->applySolvedLayout(realized);
+
+    ASSERT_EQ(dialogs.count("message"), 1u);
+    EXPECT_NE(dialogs.boxes.back().text.find("no map here"), std::string::npos) << dialogs.boxes.back().text;
+    EXPECT_EQ(cellsNow(), cells);
+    EXPECT_EQ(main->document().options(), options);
+    EXPECT_EQ(main->BitsPerRowEdit->text(), "1024");
+    EXPECT_EQ(main->LayoutLabel->accessibleName(), "Standard layout");
+    EXPECT_EQ(std::vector<uint8_t>(hexForm->ByteCopy(), hexForm->ByteCopy() + hexForm->ByteCopyLen()), bytes);
+}
