@@ -231,6 +231,7 @@ void TMainForm::buildMenu() {
     Layoutlibrary1->setEnabled(!LayoutLibraryItems.empty());
     Layoutparameters1 = item(Bits1, "Layoutparameters1", "Layout script &parameters...");
     Standardlayout1 = item(Bits1, "Standardlayout1", "&Standard layout");
+    Findlayout1 = item(Bits1, "Findlayout1", "Find &layout...");
     Transform1 = Bits1->addMenu("&Transform");
     Transform1->setObjectName("Transform1");
     for (const GridTransform transform : AllGridTransforms()) {
@@ -279,6 +280,7 @@ void TMainForm::bindCommands() {
     bind(Layoutscript1, &TMainForm::Layoutscript1Click);
     bind(Layoutparameters1, &TMainForm::Layoutparameters1Click);
     bind(Standardlayout1, &TMainForm::Standardlayout1Click);
+    bind(Findlayout1, &TMainForm::Findlayout1Click);
     bind(Exit1, &TMainForm::Exit1Click);
 
     for (Edit* edit : {BitSizeXEdit, BitSizeYEdit, BitGapEdit, ColGapEdit, BitsPerRowEdit, BitsPerOutputEdit})

@@ -31,7 +31,9 @@ namespace zandrel {
 class BitView;
 class DocumentRefresh;
 class TExportForm;
+class TFindLayoutForm;
 class THexForm;
+struct RealizedCandidate;
 class TSelPatForm;
 
 /// The main window: it owns the document, shows the bit map and binds every command.
@@ -127,6 +129,8 @@ public:
     /// The layout script window: parameters and what the script printed; greyed without a script.
     QAction* Layoutparameters1;
     QAction* Standardlayout1;
+    /// The "Find layout" window: the layout solver over the cells.
+    QAction* Findlayout1;
     QMenu* View1;
     QAction* Byteviewhex1;
     QAction* Exportoptions1;
@@ -169,6 +173,12 @@ public:
     void Layoutparameters1Click();
     /// Back to the standard export.
     void Standardlayout1Click();
+    /// Shows the "Find layout" window, made the first time.
+    void Findlayout1Click();
+    /// Makes a layout the solver found the document's: its cells, options and script in one edit,
+    /// its row width and output columns in the layout edits, then the full refresh. A script that
+    /// fails there is shown, and the document and the edits go back to what they were.
+    void applySolvedLayout(const RealizedCandidate& realized);
     void Exit1Click();
     /// Enter in a layout edit refreshes and is swallowed.
     void BitsPerRowEditKeyPress(char& Key);
@@ -236,6 +246,8 @@ private:
     TExportForm* exportForm_ = nullptr;
     THexForm* hexForm_ = nullptr;
     TSelPatForm* selPatForm_ = nullptr;
+    /// Made on first use, a child window of this one.
+    TFindLayoutForm* findLayoutForm_ = nullptr;
 
     int32_t dragMode_ = 0;
     /// Whether the first refresh, which shows the window at start, failed.
