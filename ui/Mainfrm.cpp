@@ -219,7 +219,7 @@ void TMainForm::buildMenu() {
     Bits1->setObjectName("Bits1");
     Invertselectedbits1 = item(Bits1, "Invertselectedbits1", "&Invert selected bits");
     Layoutscript1 = item(Bits1, "Layoutscript1", "Layout &script...");
-    Layoutlibrary1 = Bits1->addMenu("Layout &library");
+    Layoutlibrary1 = Bits1->addMenu("Layout librar&y");
     Layoutlibrary1->setObjectName("Layoutlibrary1");
     for (const LibraryScript& script : ListLayoutLibrary(LayoutLibraryFolders(RunningExecutablePath()))) {
         QAction* action = Layoutlibrary1->addAction(ToQString(script.name));
