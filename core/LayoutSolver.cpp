@@ -50,11 +50,9 @@ struct GridChoice {
     GridTransform transform = GridTransform::Identity;
 };
 
-/// A script of the search with one combination of parameter values, and its maps by the
-/// transformed grid's width.
+/// A script of the search with one combination of parameter values.
 struct ScriptVariant {
     std::shared_ptr<const LayoutScript> script;
-    std::map<int64_t, std::shared_ptr<const ScriptLayoutMap>> maps;  // width -> map, null when refused
 };
 
 /// How a candidate is judged before its order is reported.
@@ -143,23 +141,53 @@ private:
 
     /// Finds an offset for each byte string at which it fits with what is allowed so far, and
     /// narrows `allowed` to it. False when one of them fits nowhere.
+    ///
+    /// Offsets a period of the family apart put the string's bits on the same bit positions,
+    /// a fixed number of words further on: each phase's list of (word, position, value) is made
+    /// once and slid over the words, with a test that ends at the first position no output can
+    /// fill. Offsets that pass it are checked bit by bit and by a matching.
     bool placeAnywhere(std::vector<OutputSet>& allowed) {
         const int64_t byteCount = grid_.cellCount() / 8;
+        const int64_t period = family_.periodBytes(), periodWords = family_.periodWords();
+        const std::vector<OutputSet>& raw = allWords();
+        const int64_t words = static_cast<int64_t>(raw.size());
         for (const std::vector<uint8_t>& text : targets_.anywhere) {
+            const int64_t length = static_cast<int64_t>(text.size());
+            const int64_t lastStart = byteCount - length;
             bool placed = false;
-            for (int64_t t = 0; !placed && t + static_cast<int64_t>(text.size()) <= byteCount; ++t) {
-                std::vector<OutputSet> trial = allowed;
-                int64_t unmet = 0;
-                bool alive = true;
-                for (size_t k = 0; alive && k < text.size(); ++k)
-                    for (int32_t j = 0; alive && j < 8; ++j) {
-                        narrow({t + static_cast<int64_t>(k), j, ((text[k] >> j) & 1) != 0}, trial, unmet);
-                        alive = unmet == 0 &&
-                                std::none_of(trial.begin(), trial.end(), [](OutputSet s) { return s == 0; });
+            for (int64_t phase = 0; !placed && phase < period && phase <= lastStart; ++phase) {
+                // The string at offset `phase`, its bits grouped by position.
+                struct Bit {
+                    int64_t word;
+                    bool value;
+                };
+                std::vector<std::vector<Bit>> byPosition(static_cast<size_t>(outputs_));
+                bool possible = true;
+                for (int64_t k = 0; possible && k < length; ++k)
+                    for (int32_t j = 0; j < 8; ++j) {
+                        const bool value = (text[static_cast<size_t>(k)] >> j) & 1;
+                        const WordBit at = family_.locate(phase + k, j);
+                        if (at.kind == WordBit::Kind::Word)
+                            byPosition[static_cast<size_t>(at.bit)].push_back({at.word, value});
+                        else if (at.kind == WordBit::Kind::Zero && value)
+                            possible = false;
                     }
-                if (alive && solver::AnyOrder(trial)) {
-                    allowed = std::move(trial);
-                    placed = true;
+                for (int64_t t = phase, shift = 0; possible && !placed && t <= lastStart;
+                     t += period, shift += periodWords) {
+                    // Near the end a shorter last byte group breaks the period: check those whole.
+                    const bool periodic = t + length + period <= byteCount;
+                    bool passes = true;
+                    for (size_t b = 0; periodic && passes && b < byPosition.size(); ++b) {
+                        OutputSet fits = allowed[b];
+                        for (const Bit& bit : byPosition[b]) {
+                            const int64_t n = bit.word + shift;
+                            const OutputSet word = n < words ? raw[static_cast<size_t>(n)] : 0;
+                            fits &= bit.value ? word : ~word;
+                            if (fits == 0) break;
+                        }
+                        passes = fits != 0;
+                    }
+                    if (passes) placed = fitsAt(t, text, allowed);
                 }
             }
             if (!placed) return false;
@@ -167,8 +195,34 @@ private:
         return true;
     }
 
-    /// The order meeting the most fixed known bits, and how many it meets. Strings placed
-    /// anywhere count with the longest prefix of them that fits at some offset.
+    /// Whether `text` fits at byte offset `t` with `allowed`, which it then narrows.
+    bool fitsAt(int64_t t, const std::vector<uint8_t>& text, std::vector<OutputSet>& allowed) {
+        std::vector<OutputSet> trial = allowed;
+        int64_t unmet = 0;
+        for (size_t k = 0; k < text.size(); ++k)
+            for (int32_t j = 0; j < 8; ++j) {
+                narrow({t + static_cast<int64_t>(k), j, ((text[k] >> j) & 1) != 0}, trial, unmet);
+                if (unmet != 0) return false;
+            }
+        if (std::any_of(trial.begin(), trial.end(), [](OutputSet s) { return s == 0; }) ||
+            !solver::AnyOrder(trial))
+            return false;
+        allowed = std::move(trial);
+        return true;
+    }
+
+    /// The outputs of every word, for sliding strings over them.
+    const std::vector<OutputSet>& allWords() {
+        if (allWords_.empty()) {
+            allWords_.resize(static_cast<size_t>(family_.words()));
+            for (int64_t n = 0; n < family_.words(); ++n)
+                allWords_[static_cast<size_t>(n)] = family_.raw(grid_, n);
+        }
+        return allWords_;
+    }
+
+    /// The order meeting the most known bits at fixed places, and how many it meets. A byte
+    /// string that fits at no offset counts none of its bits.
     int64_t heaviest(std::vector<int32_t>& order) {
         std::vector<std::vector<int64_t>> weight(static_cast<size_t>(outputs_),
                                                  std::vector<int64_t>(static_cast<size_t>(outputs_), 0));
@@ -186,29 +240,7 @@ private:
             const WordBit at = family_.locate(k.byte, k.bit);
             if (at.kind == WordBit::Kind::Zero && !k.value) ++total;
         }
-        for (const std::vector<uint8_t>& text : targets_.anywhere) total += longestPrefix(text);
         return total;
-    }
-
-    int64_t longestPrefix(const std::vector<uint8_t>& text) {
-        const int64_t byteCount = grid_.cellCount() / 8;
-        int64_t best = 0;
-        for (int64_t t = 0; t + static_cast<int64_t>(text.size()) <= byteCount; ++t) {
-            std::vector<OutputSet> trial(static_cast<size_t>(outputs_), AllOutputs(outputs_));
-            int64_t unmet = 0, fitted = 0;
-            for (size_t k = 0; k < text.size(); ++k)
-                for (int32_t j = 0; j < 8; ++j) {
-                    narrow({t + static_cast<int64_t>(k), j, ((text[k] >> j) & 1) != 0}, trial, unmet);
-                    if (unmet != 0 ||
-                        std::any_of(trial.begin(), trial.end(), [](OutputSet s) { return s == 0; }))
-                        goto done;
-                    ++fitted;
-                }
-        done:
-            best = std::max(best, fitted);
-            if (best == static_cast<int64_t>(text.size()) * 8) break;
-        }
-        return best;
     }
 
     const Targets& targets_;
@@ -216,6 +248,7 @@ private:
     const WordFamily& family_;
     int32_t outputs_;
     std::unordered_map<int64_t, OutputSet> raw_;
+    std::vector<OutputSet> allWords_;
 };
 
 /// A candidate found, with what the report needs later.
@@ -349,30 +382,12 @@ SolverResult SolveLayout(std::span<const uint8_t> cells, const SolverConstraints
                                                        static_cast<int32_t>(widths.front()));
         for (auto& params : parameterCombinations(*script, parameters))
             variants.push_back({std::make_shared<const LayoutScript>(
-                                    LayoutScript{script->fileName, script->text, std::move(params)}),
-                                {}});
+                LayoutScript{script->fileName, script->text, std::move(params)})});
     }
-    struct MapJob {
-        size_t variant;
-        int64_t width;
-    };
-    std::vector<MapJob> mapJobs;
-    for (size_t v = 0; v < variants.size(); ++v)
-        for (const int64_t w : widths) mapJobs.push_back({v, w});
-    const int64_t totalSteps = static_cast<int64_t>(mapJobs.size() + grids.size());
-    std::vector<std::shared_ptr<const ScriptLayoutMap>> builtMaps(mapJobs.size());
+    const int64_t totalSteps = static_cast<int64_t>(grids.size() + variants.size());
     auto report = [&] {
         if (!task.advance(done, totalSteps)) stop = true;
     };
-    runParallel(
-        mapJobs.size(), threads, stop,
-        [&](size_t i) {
-            builtMaps[i] = tryMap(*variants[mapJobs[i].variant].script, count, mapJobs[i].width);
-            ++done;
-        },
-        report);
-    for (size_t i = 0; i < mapJobs.size(); ++i)
-        variants[mapJobs[i].variant].maps[mapJobs[i].width] = builtMaps[i];
 
     // Every grid with every family.
     std::vector<Found> found;
@@ -422,15 +437,38 @@ SolverResult SolveLayout(std::span<const uint8_t> cells, const SolverConstraints
                         }
                     }
                 }
-                for (const ScriptVariant& variant : variants) {
-                    const auto map = variant.maps.find(grid.width());
-                    if (map == variant.maps.end() || !map->second) continue;
-                    SolverCandidate c = base;
-                    c.script = variant.script;
-                    c.wordBits = map->second->wordBits;
-                    c.bigEndian = map->second->bigEndian;
-                    judge(grid, ScriptFamily(*map->second, count), c, local);
-                }
+            }
+            const std::lock_guard<std::mutex> guard(lock);
+            for (Found& f : local) found.push_back(std::move(f));
+            ++done;
+        },
+        report);
+
+    // Each script variant over every grid. Its maps (one for each width of transformed grid,
+    // which the transforms then read through) are built and dropped by the thread that uses
+    // them, so that only as many maps as threads are held at once.
+    runParallel(
+        variants.size(), threads, stop,
+        [&](size_t v) {
+            std::vector<Found> local;
+            for (const int64_t width : widths) {
+                const std::shared_ptr<const ScriptLayoutMap> map = tryMap(*variants[v].script, count, width);
+                if (!map) continue;
+                const ScriptFamily family(*map, count);
+                for (const GridChoice& g : grids)
+                    for (const bool invert : {false, true}) {
+                        const GridView grid(cells, g.width0, g.msbFirst, g.transform, invert);
+                        if (grid.width() != width) continue;
+                        SolverCandidate c;
+                        c.bitsPerRow = g.width0;
+                        c.msbFirst = g.msbFirst;
+                        c.transform = g.transform;
+                        c.invert = invert;
+                        c.script = variants[v].script;
+                        c.wordBits = map->wordBits;
+                        c.bigEndian = map->bigEndian;
+                        judge(grid, family, c, local);
+                    }
             }
             const std::lock_guard<std::mutex> guard(lock);
             for (Found& f : local) found.push_back(std::move(f));

@@ -54,6 +54,10 @@ public:
     virtual OutputSet raw(const GridView& grid, int64_t n) const = 0;
     /// Where bit `bit` of exported byte `byte` comes from.
     virtual WordBit locate(int64_t byte, int32_t bit) const = 0;
+    /// A byte offset periodBytes() further puts every bit on the same position, periodWords()
+    /// words further (away from the end of the export).
+    virtual int64_t periodBytes() const = 0;
+    virtual int64_t periodWords() const = 0;
 };
 
 /// The standard export with words of `wordBits` outputs in rows of the grid's width.
@@ -64,6 +68,9 @@ public:
     int64_t words() const override { return words_; }
     OutputSet raw(const GridView& grid, int64_t n) const override;
     WordBit locate(int64_t byte, int32_t bit) const override;
+    // Whole byte groups of whole words: w groups of g bytes hold 8 g words.
+    int64_t periodBytes() const override { return int64_t{wordBits_} * groupBytes_; }
+    int64_t periodWords() const override { return 8 * int64_t{groupBytes_}; }
 
 private:
     int64_t width_, perRow_;
@@ -81,6 +88,8 @@ public:
     int64_t words() const override { return map_.words; }
     OutputSet raw(const GridView& grid, int64_t n) const override;
     WordBit locate(int64_t byte, int32_t bit) const override;
+    int64_t periodBytes() const override { return wordBytes_; }
+    int64_t periodWords() const override { return 1; }
 
 private:
     const ScriptLayoutMap& map_;
