@@ -444,3 +444,34 @@ TEST_F(FindLayoutTest, AnAppliedLayoutWhoseScriptFailsPutsEverythingBack) {
     EXPECT_EQ(main->LayoutLabel->accessibleName(), "Standard layout");
     EXPECT_EQ(std::vector<uint8_t>(hexForm->ByteCopy(), hexForm->ByteCopy() + hexForm->ByteCopyLen()), bytes);
 }
+
+// The real solver, end to end: a raw ROM read under a hidden layout, some of its bytes typed in;
+// the best result, applied, makes the byte view show the hidden layout's export.
+TEST_F(FindLayoutTest, TheSolverFindsAHiddenLayoutAndApplyShowsItsBytes) {
+    std::string rom;
+    for (uint32_t x = 7; rom.size() < 512; x = x * 1103515245u + 12345u)
+        rom.push_back(static_cast<char>(x >> 16));
+    openWindowOn(rom);
+    form->setSolver(SolveLayout);
+    SolverCandidate hidden = RowsOfEightBytes();
+    hidden.bitsPerRow = 64;
+    hidden.transform = GridTransform::Rot90;
+    hidden.bitsPerOutput = 8;  // 64 rows after the turn, 8-bit words
+    hidden.order = {2, 0, 1, 3, 7, 5, 6, 4};
+    hidden.invert = true;
+    const std::vector<uint8_t> truth = exportOf(*main, hidden);
+    std::string known;
+    for (int k = 0; k < 12; ++k)
+        known += QString::asprintf("%02x", truth[static_cast<size_t>(100 + k)]).toStdString();
+    setCell(form->KnownBytesGrid, 0, 0, "100");
+    setCell(form->KnownBytesGrid, 0, 1, QString::fromStdString(known));
+    search();
+    ASSERT_GT(form->ResultsGrid->rowCount(), 0);
+    EXPECT_EQ(resultText(0, 0), "100%");
+
+    form->ResultsGrid->selectRow(0);
+    QTest::mouseClick(form->ApplyButton, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text;
+    EXPECT_EQ(main->document().ExportData(), truth);
+    EXPECT_EQ(std::vector<uint8_t>(hexForm->ByteCopy(), hexForm->ByteCopy() + hexForm->ByteCopyLen()), truth);
+}
