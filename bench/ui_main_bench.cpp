@@ -34,6 +34,7 @@ public:
         std::fprintf(stderr, "box: %.*s\n", int(text.size()), text.data());
     }
     bool askYesNo(std::string_view, std::string_view) override { return true; }
+    Answer askYesNoCancel(std::string_view, std::string_view) override { return Answer::No; }
     void showError(std::string_view text, std::string_view) override {
         std::fprintf(stderr, "error: %.*s\n", int(text.size()), text.data());
     }

@@ -35,8 +35,7 @@ CellChange ApplyToCells(Document& doc, CellChange where, NewFlags newFlags) {
         for (int32_t k = 0; k < where.count; ++k)
             cells.after[static_cast<size_t>(k)] = newFlags(held[static_cast<size_t>(where.cell(k))]);
     }
-    DocumentEdit edit = std::move(cells);
-    doc.apply(edit);
+    doc.apply(DocumentEdit(std::move(cells)));
     return where;
 }
 
@@ -146,8 +145,7 @@ CellChange SelectPatternColumns(Document& doc, const std::vector<uint8_t>& bits)
         }
     }
     const CellChange where = cells.where;
-    DocumentEdit edit = std::move(cells);
-    doc.apply(edit);
+    doc.apply(DocumentEdit(std::move(cells)));
     return where;
 }
 

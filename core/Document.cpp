@@ -31,6 +31,22 @@ int32_t Document::ShownCellCount() const {
 
 void Document::apply(DocumentEdit& edit) {
     std::visit([this](auto& e) { applyOne(e); }, edit);
+    if (journalOpen_) journal_.push_back(edit);
+}
+
+void Document::apply(DocumentEdit&& edit) {
+    std::visit([this](auto& e) { applyOne(e); }, edit);
+    if (journalOpen_) journal_.push_back(std::move(edit));
+}
+
+void Document::openJournal() {
+    journal_.clear();
+    journalOpen_ = true;
+}
+
+std::vector<DocumentEdit> Document::closeJournal() {
+    journalOpen_ = false;
+    return std::move(journal_);
 }
 
 void Document::revert(DocumentEdit& edit) {

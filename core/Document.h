@@ -86,8 +86,21 @@ public:
     /// changes nothing. A cells edit of no cells changes nothing and tells nobody.
     void apply(DocumentEdit& edit);
 
-    /// Puts back what the applied `edit` replaced; `edit` is then as it was before apply.
+    /// The same for an edit the caller has no more use for: an open journal keeps it whole,
+    /// without a copy.
+    void apply(DocumentEdit&& edit);
+
+    /// Puts back what the applied `edit` replaced; `edit` is then as it was before apply. The
+    /// journal does not see it: to take back edits of a command, close its journal and revert
+    /// what it holds.
     void revert(DocumentEdit& edit);
+
+    /// While a journal is open, every edit applied goes into it as applied (with what it
+    /// replaced), in order: the journal of one command is what undoing it reverts.
+    void openJournal();
+    bool journalOpen() const { return journalOpen_; }
+    /// Closes the journal and hands over its edits.
+    std::vector<DocumentEdit> closeJournal();
 
     /// Calls `observer` after every change; returns a handle for unsubscribe.
     int subscribe(Observer observer);
@@ -170,6 +183,9 @@ private:
     /// `byteAt`; the byte count when any changed, which `change` lists, else 0.
     template <class ByteAt>
     int32_t reexportBytes(std::vector<int32_t>& fedBytes, ExportChange& change, ByteAt byteAt);
+
+    bool journalOpen_ = false;
+    std::vector<DocumentEdit> journal_;
 
     std::vector<uint8_t> cells_;
     /// The memory a transform writes the cells into before it takes their place.

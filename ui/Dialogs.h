@@ -47,6 +47,10 @@ public:
     /// A modal box with Yes and No and no icon; true when the user answered Yes.
     virtual bool askYesNo(std::string_view text, std::string_view caption) = 0;
 
+    /// A modal box with Yes, No and Cancel and no icon.
+    enum class Answer { Yes, No, Cancel };
+    virtual Answer askYesNoCancel(std::string_view text, std::string_view caption) = 0;
+
     /// A modal box with an error icon and one OK button.
     virtual void showError(std::string_view text, std::string_view title) = 0;
 

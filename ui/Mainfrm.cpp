@@ -4,9 +4,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QResizeEvent>
 
 #include "core/LayoutLibrary.h"
@@ -63,6 +65,13 @@ struct TransformCaption {
     const char* name;
     const char* text;
 };
+
+/// A menu caption as a step's name: without the accelerator's "&" and a closing "...".
+std::string withoutAccelerator(std::string caption) {
+    std::erase(caption, '&');
+    if (caption.ends_with("...")) caption.resize(caption.size() - 3);
+    return caption;
+}
 
 const TransformCaption& TransformCaptionOf(GridTransform transform) {
     static const TransformCaption kCaptions[] = {
@@ -212,6 +221,11 @@ void TMainForm::buildMenu() {
     Exit1 = item(File1, "Exit1", "E&xit");
     Edit1 = menuBar()->addMenu("&Edit");
     Edit1->setObjectName("Edit1");
+    Undo1 = item(Edit1, "Undo1", "&Undo");
+    Undo1->setShortcut(QKeySequence::Undo);
+    Redo1 = item(Edit1, "Redo1", "&Redo");
+    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    Edit1->addSeparator();
     SelectAll1 = item(Edit1, "SelectAll1", "Select &all");
     Unselect1 = item(Edit1, "Unselect1", "U&nselect all");
     Selectpattern1 = item(Edit1, "Selectpattern1", "Select &pattern...");
@@ -224,8 +238,9 @@ void TMainForm::buildMenu() {
     for (const LibraryScript& script : ListLayoutLibrary(LayoutLibraryFolders(RunningExecutablePath()))) {
         QAction* action = Layoutlibrary1->addAction(ToQString(script.name));
         action->setToolTip(ToQString(script.path));
-        connect(action, &QAction::triggered, this,
-                [this, path = script.path] { RunCommand([&] { UseLayoutScriptFile(path); }); });
+        connect(action, &QAction::triggered, this, [this, path = script.path, name = script.name] {
+            runStep("Layout script " + name, [&] { UseLayoutScriptFile(path); });
+        });
         LayoutLibraryItems.push_back(action);
     }
     Layoutlibrary1->setEnabled(!LayoutLibraryItems.empty());
@@ -238,8 +253,9 @@ void TMainForm::buildMenu() {
         if (transform == GridTransform::Identity) continue;
         const TransformCaption& caption = TransformCaptionOf(transform);
         QAction* action = item(Transform1, caption.name, caption.text);
-        connect(action, &QAction::triggered, this,
-                [this, transform] { RunCommand([&] { TransformClick(transform); }); });
+        connect(action, &QAction::triggered, this, [this, transform, name = std::string(caption.text)] {
+            runStep(withoutAccelerator(name), [&] { TransformClick(transform); });
+        });
         TransformItems.push_back(action);
     }
     View1 = menuBar()->addMenu("&View");
@@ -249,14 +265,18 @@ void TMainForm::buildMenu() {
 }
 
 void TMainForm::bindCommands() {
-    auto bind = [this](QObject* sender, void (TMainForm::*handler)()) {
-        if (auto* button = qobject_cast<QPushButton*>(sender)) {
-            connect(button, &QPushButton::clicked, this,
-                    [this, handler] { RunCommand([&] { (this->*handler)(); }); });
-        } else if (auto* action = qobject_cast<QAction*>(sender)) {
-            connect(action, &QAction::triggered, this,
-                    [this, handler] { RunCommand([&] { (this->*handler)(); }); });
-        }
+    // A command that changes the document is one step of the history, named as its menu item.
+    auto bind = [this](QObject* sender, void (TMainForm::*handler)(), const char* step = nullptr) {
+        auto run = [this, handler, step] {
+            if (step)
+                runStep(step, [&] { (this->*handler)(); });
+            else
+                RunCommand([&] { (this->*handler)(); });
+        };
+        if (auto* button = qobject_cast<QPushButton*>(sender))
+            connect(button, &QPushButton::clicked, this, run);
+        else if (auto* action = qobject_cast<QAction*>(sender))
+            connect(action, &QAction::triggered, this, run);
     };
     bind(OpenBinFileButton, &TMainForm::OpenBinFileButtonClick);
     bind(Openfile1, &TMainForm::OpenBinFileButtonClick);
@@ -270,23 +290,37 @@ void TMainForm::bindCommands() {
     bind(ExportOptsButton, &TMainForm::ExportOptsButtonClick);
     bind(Exportbinary1, &TMainForm::ExportOptsButtonClick);
     bind(Exportoptions1, &TMainForm::ExportOptsButtonClick);
-    bind(SelAllButton, &TMainForm::SelAllButtonClick);
-    bind(SelectAll1, &TMainForm::SelAllButtonClick);
-    bind(ClearSelButton, &TMainForm::ClearSelButtonClick);
-    bind(Unselect1, &TMainForm::ClearSelButtonClick);
-    bind(InvertSelButton, &TMainForm::InvertSelButtonClick);
-    bind(Invertselectedbits1, &TMainForm::InvertSelButtonClick);
-    bind(Selectpattern1, &TMainForm::Selectpattern1Click);
-    bind(Layoutscript1, &TMainForm::Layoutscript1Click);
-    bind(Layoutparameters1, &TMainForm::Layoutparameters1Click);
-    bind(Standardlayout1, &TMainForm::Standardlayout1Click);
+    bind(SelAllButton, &TMainForm::SelAllButtonClick, "Select all");
+    bind(SelectAll1, &TMainForm::SelAllButtonClick, "Select all");
+    bind(ClearSelButton, &TMainForm::ClearSelButtonClick, "Unselect all");
+    bind(Unselect1, &TMainForm::ClearSelButtonClick, "Unselect all");
+    bind(InvertSelButton, &TMainForm::InvertSelButtonClick, "Invert selected bits");
+    bind(Invertselectedbits1, &TMainForm::InvertSelButtonClick, "Invert selected bits");
+    bind(Selectpattern1, &TMainForm::Selectpattern1Click, "Select pattern");
+    bind(Layoutscript1, &TMainForm::Layoutscript1Click, "Layout script");
+    bind(Layoutparameters1, &TMainForm::Layoutparameters1Click, "Layout script parameters");
+    bind(Standardlayout1, &TMainForm::Standardlayout1Click, "Standard layout");
     bind(Findlayout1, &TMainForm::Findlayout1Click);
     bind(Exit1, &TMainForm::Exit1Click);
+    bind(Undo1, &TMainForm::Undo1Click);
+    bind(Redo1, &TMainForm::Redo1Click);
 
     for (Edit* edit : {BitSizeXEdit, BitSizeYEdit, BitGapEdit, ColGapEdit, BitsPerRowEdit, BitsPerOutputEdit})
-        edit->OnKeyPress = [this](char& Key) { BitsPerRowEditKeyPress(Key); };
+        edit->OnKeyPress = [this](char& Key) {
+            if (Key == '\r')
+                runStep("Layout change", [&] { BitsPerRowEditKeyPress(Key); });
+            else
+                BitsPerRowEditKeyPress(Key);
+        };
 
+    // One press, drag and release of the pointer is one step, named by the action chosen.
     BitImageEnView->OnMouseDown = [this](int button, int x, int y) {
+        if (!doc_.journalOpen()) {
+            doc_.openJournal();
+            const int action = ActionRadioGroup->ItemIndex();
+            pointerStepName_ =
+                action >= 0 ? ToStdString(ActionRadioGroup->button(action)->text()) : "Pointer";
+        }
         RunCommand([&] { BitImageEnViewMouseDown(button, x, y); });
     };
     BitImageEnView->OnMouseMove = [this](int x, int y) {
@@ -294,6 +328,7 @@ void TMainForm::bindCommands() {
     };
     BitImageEnView->OnMouseUp = [this](int button, int x, int y) {
         RunCommand([&] { BitImageEnViewMouseUp(button, x, y); });
+        finishStep(pointerStepName_);
     };
 
     // A file dropped on the window opens as if it was chosen in the open dialog.
@@ -309,11 +344,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
                                     std::max(0, client.height() - kViewTop - kViewBottomMargin));
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TMainForm::closeEvent(QCloseEvent* event) {
-    QMainWindow::closeEvent(event);
-    QCoreApplication::quit();
 }
 
 LayoutTexts TMainForm::layoutTexts() const {
@@ -346,6 +376,9 @@ void TMainForm::FormShow() {
     startFailed_ = true;
     DrawBitsButtonClick();
     startFailed_ = false;
+    // What the start read from the settings is no change of the user's.
+    markClean();
+    updateUndoItems();
 }
 
 void TMainForm::Exit1Click() { close(); }
@@ -377,8 +410,7 @@ void TMainForm::ExportOptsButtonClick() {
 
 void TMainForm::setExportOptions(const ExportOptions& options) {
     if (options == doc_.options()) return;
-    DocumentEdit edit = OptionsEdit{options, {}};
-    doc_.apply(edit);
+    runStep("Export options", [&] { doc_.apply(DocumentEdit(OptionsEdit{options, {}})); });
 }
 
 }  // namespace zandrel

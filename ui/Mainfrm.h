@@ -11,6 +11,7 @@
 #include "core/Document.h"
 #include "core/Errors.h"
 #include "core/GridTransform.h"
+#include "core/History.h"
 #include "core/Layout.h"
 #include "core/LayoutTexts.h"
 #include "core/Path.h"
@@ -114,6 +115,9 @@ public:
     QAction* Exportbinary1;
     QAction* Exit1;
     QMenu* Edit1;
+    /// Undo and redo, each naming the step it would take back or do again; greyed without one.
+    QAction* Undo1;
+    QAction* Redo1;
     QAction* SelectAll1;
     QAction* Unselect1;
     QAction* Selectpattern1;
@@ -180,6 +184,8 @@ public:
     /// fails there is shown, and the document and the edits go back to what they were.
     void applySolvedLayout(const RealizedCandidate& realized);
     void Exit1Click();
+    void Undo1Click();
+    void Redo1Click();
     /// Enter in a layout edit refreshes and is swallowed.
     void BitsPerRowEditKeyPress(char& Key);
     void BitImageEnViewMouseDown(int button, int x, int y);
@@ -223,6 +229,26 @@ private:
     /// layout takes its place so that the cells can be worked on.
     void refreshAfterOpen();
     void useStandardLayoutAfterOpen();
+
+    // The history (ui/MainfrmHistory.cpp).
+    /// Runs `command` as one step named `name`: what it changes is undone in one go.
+    void runStep(const std::string& name, const std::function<void()>& command);
+    void finishStep(const std::string& name);
+    /// Takes back what the step under way has changed so far; it goes on from there.
+    void rollbackStep();
+    /// Takes back `edit`, the last one applied: the whole step so far while one is under way.
+    void takeBack(DocumentEdit& edit);
+    void stepThroughHistory(bool back);
+    void updateUndoItems();
+    /// A file was opened: its history starts empty and it counts as unchanged.
+    void startNewHistory();
+    void markClean();
+    void markSaved(const std::string& projectPath);
+    /// Whether the cells, layout or options changed since the last open or save.
+    bool documentChanged() const;
+    /// Saves the project before the window closes: to its file, or one chosen; true on success.
+    bool saveBeforeClose();
+    std::optional<std::string> runProjectSaveDialog();
     /// The script's message, what it printed, then `after`, in a message box.
     void showScriptError(const LayoutScriptError& error, const std::string& after);
     void showLayoutInForce();
@@ -255,6 +281,15 @@ private:
     std::string workingDir_;
 
     std::unique_ptr<DocumentRefresh> refresh_;
+    /// The steps to undo and redo; the mark and revision of the document as last opened or saved.
+    History history_;
+    uint64_t savedMark_ = 0;
+    uint64_t cleanRevision_ = 0;
+    /// The project file the document was opened from or saved to; empty for none.
+    std::string projectPath_;
+    /// The name of the pointer's step while a press lasts.
+    std::string pointerStepName_;
+
     /// Follows the builds of layout script maps.
     std::unique_ptr<Progress> mapProgress_;
 };

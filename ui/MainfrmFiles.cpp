@@ -82,13 +82,18 @@ void TMainForm::openFile(const std::string& path) {
     TakeLoadedDocument(doc_, std::move(*loaded), path, edits, feedback_);
     setEditTexts(edits);
     refreshAfterOpen();
+    startNewHistory();
+    markSaved(FileKindOfPath(path) == FileKind::Project ? path : std::string());
+}
+
+std::optional<std::string> TMainForm::runProjectSaveDialog() {
+    return runSaveDialog(dialogs_, ProjectSaveDialogSettings(), BitFileSaveDialog, workingDir_);
 }
 
 void TMainForm::SaveBitProjButtonClick() {
-    const std::optional<std::string> path =
-        runSaveDialog(dialogs_, ProjectSaveDialogSettings(), BitFileSaveDialog, workingDir_);
+    const std::optional<std::string> path = runProjectSaveDialog();
     if (!path) return;
-    SaveBitProject(doc_, readLayout(), *path, feedback_);
+    if (SaveBitProject(doc_, readLayout(), *path, feedback_) > 0) markSaved(*path);
 }
 
 void TMainForm::SaveImageButtonClick() {

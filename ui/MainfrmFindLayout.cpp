@@ -11,9 +11,10 @@ void TMainForm::Findlayout1Click() {
     if (!findLayoutForm_) {
         findLayoutForm_ = new TFindLayoutForm(
             doc_, dialogs_,
-            TFindLayoutForm::Owner{
-                [this] { return readLayout(); },
-                [this](const RealizedCandidate& realized) { applySolvedLayout(realized); }},
+            TFindLayoutForm::Owner{[this] { return readLayout(); },
+                                   [this](const RealizedCandidate& realized) {
+                                       runStep("Apply found layout", [&] { applySolvedLayout(realized); });
+                                   }},
             this);
     }
     findLayoutForm_->show();
@@ -28,7 +29,7 @@ void TMainForm::applySolvedLayout(const RealizedCandidate& realized) {
     BitsPerRowEdit->setText(QString::number(realized.layout.BitsPerRow));
     BitsPerOutputEdit->setText(QString::number(realized.layout.BitsPerOutput));
     auto putBack = [&] {
-        doc_.revert(edit);
+        takeBack(edit);
         setEditTexts(before);
         DrawBitsButtonClick();
         showLayoutInForce();

@@ -70,7 +70,7 @@ void TMainForm::changeLayoutScript(const ExportOptions& options) {
     } catch (const LayoutScriptError& error) {
         // The script's own words and place (or nothing, when the user stopped it); the layout
         // in force before stays in force.
-        doc_.revert(edit);
+        takeBack(edit);
         if (!dynamic_cast<const LayoutScriptCancelled*>(&error)) showScriptError(error, "");
         DrawBitsButtonClick();
     }

@@ -45,6 +45,12 @@ bool QtDialogs::askYesNo(std::string_view text, std::string_view caption) {
                   QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+Dialogs::Answer QtDialogs::askYesNoCancel(std::string_view text, std::string_view caption) {
+    const auto button = runBox(owner(), QMessageBox::NoIcon, text, caption,
+                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    return button == QMessageBox::Yes ? Answer::Yes : button == QMessageBox::No ? Answer::No : Answer::Cancel;
+}
+
 void QtDialogs::showError(std::string_view text, std::string_view title) {
     runBox(owner(), QMessageBox::Critical, text, title, QMessageBox::Ok, QMessageBox::Ok);
 }

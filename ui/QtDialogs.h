@@ -16,6 +16,7 @@ public:
 
     void message(std::string_view text, std::string_view caption) override;
     bool askYesNo(std::string_view text, std::string_view caption) override;
+    Answer askYesNoCancel(std::string_view text, std::string_view caption) override;
     void showError(std::string_view text, std::string_view title) override;
     std::optional<std::string> openFile(const FileDialogSettings& settings,
                                         const DialogStart& start) override;

@@ -31,6 +31,7 @@ public:
     std::vector<Box> boxes;
     std::vector<FileDialog> fileDialogs;
     std::deque<bool> yesNoAnswers;                       // the answers to askYesNo, in order
+    std::deque<Answer> yesNoCancelAnswers;               // the answers to askYesNoCancel
     std::deque<std::optional<std::string>> fileAnswers;  // a path, or nothing for Cancel
 
     void message(std::string_view text, std::string_view caption) override {
@@ -44,6 +45,16 @@ public:
         }
         const bool answer = yesNoAnswers.front();
         yesNoAnswers.pop_front();
+        return answer;
+    }
+    Answer askYesNoCancel(std::string_view text, std::string_view caption) override {
+        boxes.push_back({"askYesNoCancel", std::string(text), std::string(caption)});
+        if (yesNoCancelAnswers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text;
+            return Answer::Cancel;
+        }
+        const Answer answer = yesNoCancelAnswers.front();
+        yesNoCancelAnswers.pop_front();
         return answer;
     }
     void showError(std::string_view text, std::string_view title) override {
