@@ -120,12 +120,25 @@ int64_t CountDifferingCells(std::span<const uint8_t> a, std::span<const uint8_t>
 std::vector<int32_t> DifferingCells(std::span<const uint8_t> a, std::span<const uint8_t> b, size_t limit) {
     requireSameCount(a, b);
     if (a.size() > static_cast<size_t>(INT32_MAX)) throw Error("The readings have too many cells to list.");
-    std::vector<int32_t> cells;
-    if (limit == 0) return cells;
-    ForEachDifferingCell(a, b, [&](size_t index) {
-        cells.push_back(static_cast<int32_t>(index));
-        return cells.size() < limit;
-    });
+    // Counted first, so that the list is filled in place without growing; eight slots to spare
+    // take the unconditional writes below.
+    const size_t count = std::min(static_cast<size_t>(CountDifferingCells(a, b)), limit);
+    std::vector<int32_t> cells(count + 8);
+    size_t listed = 0;
+    const size_t words = a.size() / 8;
+    for (size_t w = 0; w < words && listed < count; ++w) {
+        const uint64_t differ = (loadEight(a.data() + 8 * w) ^ loadEight(b.data() + 8 * w)) & kValueLanes;
+        if (differ == 0) continue;
+        // Every cell of the word is written and kept only when it differs: no branch to mispredict
+        // where differences are many.
+        for (int k = 0; k < 8; ++k) {
+            cells[listed] = static_cast<int32_t>(8 * w + static_cast<size_t>(k));
+            listed += (differ >> (8 * k)) & 1;
+        }
+    }
+    for (size_t i = 8 * words; i < a.size() && listed < count; ++i)
+        if ((a[i] ^ b[i]) & CELL_VALUE) cells[listed++] = static_cast<int32_t>(i);
+    cells.resize(count);  // a last word may have given more than the limit
     return cells;
 }
 
