@@ -25,6 +25,7 @@
 #include "core/LayoutScript.h"
 #include "core/LayoutTexts.h"
 #include "core/Loaders.h"
+#include "core/Readings.h"
 #include "core/ScriptExport.h"
 
 using namespace zandrel;
@@ -417,6 +418,49 @@ void BM_LoadBinFileFresh(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_LoadBinFileFresh)->Arg(1)->Arg(16)->ArgName("Mbit")->Unit(benchmark::kMillisecond);
+
+/// Three readings of one random ROM, each with about one value in `flipsPerMillion` / 10^6 flipped
+/// and random selections, as readings from several photos differ.
+std::vector<std::vector<uint8_t>> threeReadings(int32_t bits, int32_t flipsPerMillion) {
+    const std::vector<uint8_t> rom = randomCells(bits);
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int32_t> perMillion(0, 999999);
+    std::vector<std::vector<uint8_t>> readings;
+    for (int r = 0; r < 3; ++r) {
+        std::vector<uint8_t> cells = rom;
+        for (uint8_t& cell : cells)
+            cell = static_cast<uint8_t>((cell ^ (perMillion(random) < flipsPerMillion ? CELL_VALUE : 0)) |
+                                        (random() & CELL_SELECTED));
+        readings.push_back(std::move(cells));
+    }
+    return readings;
+}
+
+// The comparison as the main window needs it: every differing cell (their count is the list's
+// length).
+void BM_DiffReadings(benchmark::State& state) {
+    const auto readings =
+        threeReadings(static_cast<int32_t>(state.range(0)) * kMbit, static_cast<int32_t>(state.range(1)));
+    const std::vector<uint8_t>& a = readings[0];
+    const std::vector<uint8_t>& b = readings[1];
+    runTimed(state, a.size() + b.size(), [&] { benchmark::DoNotOptimize(DifferingCells(a, b).data()); });
+}
+BENCHMARK(BM_DiffReadings)
+    ->ArgsProduct({{16}, {1000, 100000}})
+    ->ArgNames({"Mbit", "flipsPerMillion"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_MergeReadings(benchmark::State& state) {
+    const auto readings =
+        threeReadings(static_cast<int32_t>(state.range(0)) * kMbit, static_cast<int32_t>(state.range(1)));
+    const std::vector<std::span<const uint8_t>> spans(readings.begin(), readings.end());
+    runTimed(state, 3 * readings[0].size(),
+             [&] { benchmark::DoNotOptimize(MergeReadings(spans).cells.data()); });
+}
+BENCHMARK(BM_MergeReadings)
+    ->ArgsProduct({{16}, {1000, 100000}})
+    ->ArgNames({"Mbit", "flipsPerMillion"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -50,13 +50,23 @@ const CLI::Validator& transformList() {
     return validator;
 }
 
+void addInputFormatOption(CLI::App& command, ParserState& state) {
+    command
+        .add_option("--input-format", state.inputFormat, "Loader to use instead of the one the name chooses")
+        ->check(CLI::IsMember({"bin", "txt", "bit"}));
+}
+
 void addInputOptions(CLI::App& command, ParserState& state) {
     command
         .add_option("INPUT", state.options.input, "ROM bits: raw binary, bit text (.txt) or project (.bit)")
         ->required();
-    command
-        .add_option("--input-format", state.inputFormat, "Loader to use instead of the one the name chooses")
-        ->check(CLI::IsMember({"bin", "txt", "bit"}));
+    addInputFormatOption(command, state);
+}
+
+void addBitsPerRowOption(CLI::App& command, ParserState& state) {
+    command.add_option("--bits-per-row", state.layoutTexts.bitsPerRow, "Bits in one row")
+        ->check(layoutNumber())
+        ->type_name("N");
 }
 
 void addLayoutOptions(CLI::App& command, ParserState& state) {
@@ -73,9 +83,7 @@ void addLayoutOptions(CLI::App& command, ParserState& state) {
     command.add_option("--col-gap", texts.colGap, "Extra gap between output groups")
         ->check(layoutNumber())
         ->type_name("N");
-    command.add_option("--bits-per-row", texts.bitsPerRow, "Bits in one row")
-        ->check(layoutNumber())
-        ->type_name("N");
+    addBitsPerRowOption(command, state);
     command.add_option("--bits-per-output", texts.bitsPerOutput, "Bit columns in one output group")
         ->check(layoutNumber())
         ->type_name("N");
@@ -198,6 +206,35 @@ CLI::App* addCommand(CLI::App& app, ParserState& state, const std::string& name,
     return sub;
 }
 
+/// diff and merge: several readings of one ROM, each read by its own name's loader (or all by
+/// --input-format), the layout taken from the first.
+void addReadingsCommands(CLI::App& app, ParserState& state) {
+    const std::string kinds = ": raw binary, bit text (.txt) or project (.bit)";
+    CLI::App* diff = app.add_subcommand(
+        "diff", "List the cells whose values differ between two readings; exit status 3 when any do");
+    diff->add_option("READINGS", state.options.readings, "The two readings" + kinds)->expected(2)->required();
+    addInputFormatOption(*diff, state);
+    addBitsPerRowOption(*diff, state);
+    diff->add_option("--max-lines", state.options.maxLines, "How many differing cells to list (default 100)")
+        ->check(CLI::NonNegativeNumber)
+        ->type_name("N");
+    diff->callback([&state] { state.options.command = Command::Diff; });
+
+    CLI::App* merge = app.add_subcommand(
+        "merge", "Write the majority value of each cell of two or more readings; ties keep the first's");
+    merge->add_option("READINGS", state.options.readings, "Two or more readings" + kinds)
+        ->expected(2, CLI::detail::expected_max_vector_size)
+        ->required();
+    merge
+        ->add_option("-o,--output", state.options.output,
+                     "Output: a project (.bit) whose disputed cells are selected, bit text (.txt) or "
+                     "raw binary; - writes raw binary to stdout")
+        ->required();
+    addInputFormatOption(*merge, state);
+    addLayoutOptions(*merge, state);
+    merge->callback([&state] { state.options.command = Command::Merge; });
+}
+
 std::optional<int32_t> layoutValue(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     return StrToInt(*text);  // already validated
@@ -249,8 +286,8 @@ ParseResult parseCommandLine(int argc, char** argv) {
                          "Print the version and exit");
     app.require_subcommand(1);
     app.footer(
-        "Exit status: 0 success, 1 usage error, 2 input or data error. Messages and warnings go to "
-        "stderr.");
+        "Exit status: 0 success, 1 usage error, 2 input or data error, 3 readings that differ (diff) or "
+        "no layout that meets every known bit (solve). Messages and warnings go to stderr.");
     ParserState state;
     addCommand(app, state, "export", "Write the exported ROM bytes", Command::Export,
                "Output .bin file; - writes to stdout");
@@ -261,6 +298,7 @@ ParseResult parseCommandLine(int argc, char** argv) {
     addCommand(app, state, "render", "Save the bit map as an image", Command::Render,
                "Image file: .png, .tif, .jpg or .bmp by its extension");
     addSolveCommand(app, state);
+    addReadingsCommands(app, state);
     app.add_subcommand("layouts", "List the scripts of the layout library: name and file, one a line")
         ->callback([&state] { state.options.command = Command::Layouts; });
 

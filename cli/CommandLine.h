@@ -12,7 +12,7 @@
 
 namespace zandrel::cli {
 
-enum class Command { Export, Dump, SaveProject, Info, Render, Layouts, Solve };
+enum class Command { Export, Dump, SaveProject, Info, Render, Layouts, Solve, Diff, Merge };
 
 /// Which loader reads the input: raw binary, bit text or bit project.
 using InputFormat = FileKind;
@@ -51,6 +51,11 @@ struct CliOptions {
     bool standardLayout = false;
     /// What solve was asked.
     SolveOptions solve;
+    /// The readings of one ROM that diff and merge compare, in the order given (they take these
+    /// instead of `input`); the layout is the first one's.
+    std::vector<std::string> readings;
+    /// How many differing cells diff lists.
+    int64_t maxLines = 100;
 };
 
 /// The parsed options, or the exit status when parsing ended the run (help shown, usage error).

@@ -32,5 +32,8 @@ int runRender(const CliOptions& options, StderrFeedback& feedback);
 int runLayouts();
 /// Exit status 3: no candidate meets every known bit.
 int runSolve(const CliOptions& options, StderrFeedback& feedback);
+/// Exit status 3: the readings differ.
+int runDiff(const CliOptions& options, StderrFeedback& feedback);
+int runMerge(const CliOptions& options, StderrFeedback& feedback);
 
 }  // namespace zandrel::cli

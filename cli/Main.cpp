@@ -31,6 +31,10 @@ int runCommand(const CliOptions& options, StderrFeedback& feedback) {
             return runLayouts();
         case Command::Solve:
             return runSolve(options, feedback);
+        case Command::Diff:
+            return runDiff(options, feedback);
+        case Command::Merge:
+            return runMerge(options, feedback);
     }
     return kExitUsage;
 }
