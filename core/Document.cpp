@@ -29,14 +29,17 @@ int32_t Document::ShownCellCount() const {
 
 // --- Edits -------------------------------------------------------------------------------------
 
+// The journal keeps the edits that changed something: an edit of no cells is no step.
 void Document::apply(DocumentEdit& edit) {
+    const uint64_t before = revision_;
     std::visit([this](auto& e) { applyOne(e); }, edit);
-    if (journalOpen_) journal_.push_back(edit);
+    if (journalOpen_ && revision_ != before) journal_.push_back(edit);
 }
 
 void Document::apply(DocumentEdit&& edit) {
+    const uint64_t before = revision_;
     std::visit([this](auto& e) { applyOne(e); }, edit);
-    if (journalOpen_) journal_.push_back(std::move(edit));
+    if (journalOpen_ && revision_ != before) journal_.push_back(std::move(edit));
 }
 
 void Document::openJournal() {

@@ -260,4 +260,12 @@ void BitView::mouseReleaseEvent(QMouseEvent* event) {
         OnMouseUp(button, event->position().toPoint().x(), event->position().toPoint().y());
 }
 
+void BitView::centreOn(int32_t x, int32_t y) {
+    const double scale = zoom_ / 100.0;
+    horizontalScrollBar()->setValue(
+        static_cast<int>(std::clamp(x * scale - viewport()->width() / 2.0, 0.0, 2e9)));
+    verticalScrollBar()->setValue(
+        static_cast<int>(std::clamp(y * scale - viewport()->height() / 2.0, 0.0, 2e9)));
+}
+
 }  // namespace zandrel

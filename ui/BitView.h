@@ -59,6 +59,10 @@ public:
     ViewAxis axisX() const { return {ImageOriginX(), ViewX(), ZoomX()}; }
     ViewAxis axisY() const { return {ImageOriginY(), ViewY(), ZoomY()}; }
 
+    /// Scrolls so that bitmap pixel (x, y) is in the middle of the view, as near as the
+    /// picture's edges allow.
+    void centreOn(int32_t x, int32_t y);
+
     /// Sets the zoom, keeping the bitmap point under client position `anchor` in place.
     void setZoom(double percent, QPoint anchor);
 

@@ -218,6 +218,7 @@ void TMainForm::buildMenu() {
     SaveBin1 = item(File1, "SaveBin1", "&Save project...");
     SaveImage1 = item(File1, "SaveImage1", "Save &image...");
     Exportbinary1 = item(File1, "Exportbinary1", "Export &binary...");
+    Comparewith1 = item(File1, "Comparewith1", "&Compare with...");
     Exit1 = item(File1, "Exit1", "E&xit");
     Edit1 = menuBar()->addMenu("&Edit");
     Edit1->setObjectName("Edit1");
@@ -226,6 +227,8 @@ void TMainForm::buildMenu() {
     Redo1 = item(Edit1, "Redo1", "&Redo");
     Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     Edit1->addSeparator();
+    Nextdifference1 = item(Edit1, "Nextdifference1", "&Next difference");
+    Nextdifference1->setShortcut(QKeySequence(Qt::Key_F3));
     SelectAll1 = item(Edit1, "SelectAll1", "Select &all");
     Unselect1 = item(Edit1, "Unselect1", "U&nselect all");
     Selectpattern1 = item(Edit1, "Selectpattern1", "Select &pattern...");
@@ -303,6 +306,8 @@ void TMainForm::bindCommands() {
     bind(Findlayout1, &TMainForm::Findlayout1Click);
     bind(Exit1, &TMainForm::Exit1Click);
     bind(Undo1, &TMainForm::Undo1Click);
+    bind(Comparewith1, &TMainForm::Comparewith1Click, "Compare");
+    bind(Nextdifference1, &TMainForm::Nextdifference1Click);
     bind(Redo1, &TMainForm::Redo1Click);
 
     for (Edit* edit : {BitSizeXEdit, BitSizeYEdit, BitGapEdit, ColGapEdit, BitsPerRowEdit, BitsPerOutputEdit})

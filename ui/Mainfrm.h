@@ -114,10 +114,14 @@ public:
     QAction* SaveImage1;
     QAction* Exportbinary1;
     QAction* Exit1;
+    /// Another reading of the ROM: the cells where it differs become the selection.
+    QAction* Comparewith1;
     QMenu* Edit1;
     /// Undo and redo, each naming the step it would take back or do again; greyed without one.
     QAction* Undo1;
     QAction* Redo1;
+    /// F3: scrolls the bit view to the next selected cell.
+    QAction* Nextdifference1;
     QAction* SelectAll1;
     QAction* Unselect1;
     QAction* Selectpattern1;
@@ -145,6 +149,7 @@ public:
     DialogStart JpgSaveDialog;
     DialogStart BinSaveDialog;
     DialogStart LayoutScriptDialog;
+    DialogStart CompareDialog;
 
     // Handlers. Each may raise an error, which the event binding sends to the general error report.
     void FormCreate();
@@ -185,6 +190,8 @@ public:
     void applySolvedLayout(const RealizedCandidate& realized);
     void Exit1Click();
     void Undo1Click();
+    void Comparewith1Click();
+    void Nextdifference1Click();
     void Redo1Click();
     /// Enter in a layout edit refreshes and is swallowed.
     void BitsPerRowEditKeyPress(char& Key);
@@ -289,6 +296,8 @@ private:
     std::string projectPath_;
     /// The name of the pointer's step while a press lasts.
     std::string pointerStepName_;
+    /// The cell Next difference showed last; -1 for none.
+    int32_t lastDifferenceShown_ = -1;
 
     /// Follows the builds of layout script maps.
     std::unique_ptr<Progress> mapProgress_;
