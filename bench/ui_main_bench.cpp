@@ -3,7 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <algorithm>
 #include <chrono>
@@ -171,6 +173,51 @@ BENCHMARK(BM_SetBitDrag)
     ->Iterations(200);
 
 /// A repaint of the whole bit view, at 100 % and zoomed out to 10 %.
+/// A command on 16 Mbit (argument 0 "Select all", 1 "Invert sel.", 2 one "Set Bit" press), then
+/// its undo and its redo, each with the whole refresh: the three times in the counters, the
+/// iteration time being the command's.
+void BM_UndoRedo(benchmark::State& state) {
+    const RomShape shape{8192, 256, 2048};
+    const std::string path = writeRom(shape);
+    Windows windows;
+    windows.open(path, shape);
+    TMainForm& main = *windows.main;
+    auto command = [&] {
+        switch (state.range(0)) {
+            case 0:
+                main.SelectAll1->trigger();
+                break;
+            case 1:
+                main.InvertSelButton->click();
+                break;
+            default: {
+                main.ActionRadioGroup->setItemIndex(3);
+                BitView* view = main.BitImageEnView;
+                const int x = view->ImageOriginX() + 7, y = view->ImageOriginY() + 7;
+                view->OnMouseDown(0, x, y);
+                view->OnMouseUp(0, x, y);
+            }
+        }
+    };
+    state.SetLabel(state.range(0) == 0 ? "Select all" : state.range(0) == 1 ? "Invert sel." : "Set Bit");
+    double undoMs = 0, redoMs = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        command();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        start = Clock::now();
+        main.Undo1->trigger();
+        undoMs += milliseconds(Clock::now() - start);
+        start = Clock::now();
+        main.Redo1->trigger();
+        redoMs += milliseconds(Clock::now() - start);
+    }
+    state.counters["undo_ms"] = undoMs / static_cast<double>(state.iterations());
+    state.counters["redo_ms"] = redoMs / static_cast<double>(state.iterations());
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_UndoRedo)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_RepaintBitView(benchmark::State& state) {
     const RomShape shape{8192, 256, 2048};
     const std::string path = writeRom(shape);
