@@ -26,6 +26,21 @@ struct ParserState {
     std::string endian;
 };
 
+/// A validator that reads the text with `parse`, whose Error is the usage error.
+template <class Parse>
+CLI::Validator readBy(Parse parse) {
+    return CLI::Validator(
+        [parse](std::string& text) {
+            try {
+                parse(text);
+            } catch (const Error& error) {
+                return std::string(error.what());
+            }
+            return std::string();
+        },
+        "");
+}
+
 const CLI::Validator& layoutNumber() {
     static const CLI::Validator validator(
         [](std::string& text) {
@@ -33,20 +48,6 @@ const CLI::Validator& layoutNumber() {
                                   : "not a number: '" + text + "' (decimal, or hexadecimal after $, x or 0x)";
         },
         "");  // the option's type name says N already
-    return validator;
-}
-
-const CLI::Validator& transformList() {
-    static const CLI::Validator validator(
-        [](std::string& text) {
-            try {
-                ParseGridTransforms(text);
-            } catch (const Error& error) {
-                return std::string(error.what());
-            }
-            return std::string();
-        },
-        "");
     return validator;
 }
 
@@ -105,7 +106,7 @@ void addExportOptions(CLI::App& command, ParserState& state) {
                     "Grid transforms after loading, left to right: rot90, rot180, rot270, flipx, flipy, "
                     "transpose, antitranspose, msbfirst (e.g. msbfirst,rot90); --bits-per-row is the "
                     "width before them")
-        ->check(transformList())
+        ->check(readBy([](const std::string& t) { ParseGridTransforms(t); }))
         ->type_name("LIST");
 }
 
@@ -136,21 +137,6 @@ void addScriptOptions(CLI::App& command, ParserState& state) {
         ->excludes(script);
 }
 
-/// A validator that reads the text with `parse`, whose Error is the usage error.
-template <class Parse>
-CLI::Validator readBy(Parse parse) {
-    return CLI::Validator(
-        [parse](std::string& text) {
-            try {
-                parse(text);
-            } catch (const Error& error) {
-                return std::string(error.what());
-            }
-            return std::string();
-        },
-        "");
-}
-
 void addSolveCommand(CLI::App& app, ParserState& state) {
     CLI::App* sub = app.add_subcommand(
         "solve", "Find the layouts under which the export holds the bytes you know, best first");
@@ -173,7 +159,7 @@ void addSolveCommand(CLI::App& app, ParserState& state) {
     sub->add_option("--transforms", solve.transforms,
                     "Transforms to try (default: all eight, identity included)")
         ->type_name("LIST")
-        ->check(transformList());
+        ->check(readBy([](const std::string& t) { ParseGridTransforms(t); }));
     sub->add_option("--word-bits", solve.wordBits,
                     "Word widths of the standard export to try (default 4,8,12,16,24,32)")
         ->type_name("LIST")

@@ -1,32 +1,14 @@
 #include "cli/SolveOptions.h"
 
 #include "core/Errors.h"
+#include "core/HexText.h"
 #include "core/StrToInt.h"
 
 namespace zandrel::cli {
 
-namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 std::vector<uint8_t> ParseHexBytes(const std::string& text) {
     if (text.empty()) throw Error("no hex digits");
-    if (text.size() % 2 != 0) throw Error("the hex text \"" + text + "\" has an odd number of digits");
-    std::vector<uint8_t> bytes;
-    for (size_t k = 0; k < text.size(); k += 2) {
-        const int high = hexDigit(text[k]), low = hexDigit(text[k + 1]);
-        if (high < 0 || low < 0)
-            throw Error("the hex text \"" + text + "\" holds a character that is no hex digit");
-        bytes.push_back(static_cast<uint8_t>(high * 16 + low));
-    }
-    return bytes;
+    return ReadHexText(text);
 }
 
 KnownBytesAt ParseKnownAt(const std::string& text) {

@@ -9,8 +9,6 @@
 
 namespace zandrel {
 
-using namespace readings_detail;
-
 namespace {
 
 /// Words handled per block: a lane counter of one byte takes 255 words' 0s and 1s before it
@@ -22,7 +20,9 @@ constexpr size_t kBlockWords = 255;
 constexpr size_t kMaxLaneReadings = 127;
 
 /// Byte lanes that are not 0: 1 in lane k when lane k of `lanes` (each at most 127) is not 0.
-constexpr uint64_t nonZeroLanes(uint64_t lanes) { return ((lanes + 0x7F * kValueLanes) >> 7) & kValueLanes; }
+constexpr uint64_t nonZeroLanes(uint64_t lanes) {
+    return ((lanes + 0x7F * kCellValueLanes) >> 7) & kCellValueLanes;
+}
 
 /// The sum of the eight byte lanes of `lanes`.
 constexpr uint64_t laneSum(uint64_t lanes) {
@@ -64,12 +64,12 @@ void mergeCells(std::span<const std::span<const uint8_t>> readings, size_t begin
 /// the reading count and its half, all eight at once.
 void mergeWords(std::span<const std::span<const uint8_t>> readings, size_t words, MergedReadings& merged) {
     const uint64_t n = readings.size();
-    const uint64_t allSayOne = n * kValueLanes;
-    const uint64_t halfSayOne = n / 2 * kValueLanes;
+    const uint64_t allSayOne = n * kCellValueLanes;
+    const uint64_t halfSayOne = n / 2 * kCellValueLanes;
     // A lane is above half the readings when adding this sets its bit 7.
-    const uint64_t aboveHalfBias = (0x7F - n / 2) * kValueLanes;
+    const uint64_t aboveHalfBias = (0x7F - n / 2) * kCellValueLanes;
     // Only an even number of readings can tie.
-    const uint64_t tieLanes = n % 2 == 0 ? kValueLanes : 0;
+    const uint64_t tieLanes = n % 2 == 0 ? kCellValueLanes : 0;
 
     std::array<uint64_t, kBlockWords> votes;
     for (size_t block = 0; block < words; block += kBlockWords) {
@@ -78,7 +78,8 @@ void mergeWords(std::span<const std::span<const uint8_t>> readings, size_t words
         votes.fill(0);
         for (const std::span<const uint8_t> reading : readings) {
             const uint8_t* cells = reading.data() + firstCell;
-            for (size_t w = 0; w < blockWords; ++w) votes[w] += loadEight(cells + 8 * w) & kValueLanes;
+            for (size_t w = 0; w < blockWords; ++w)
+                votes[w] += LoadEightCells(cells + 8 * w) & kCellValueLanes;
         }
 
         const uint8_t* first = readings[0].data() + firstCell;
@@ -86,10 +87,10 @@ void mergeWords(std::span<const std::span<const uint8_t>> readings, size_t words
         uint64_t disputedLanes = 0, tiedLanes = 0;  // at most 255 per lane within a block
         for (size_t w = 0; w < blockWords; ++w) {
             const uint64_t ones = votes[w];
-            const uint64_t aboveHalf = ((ones + aboveHalfBias) >> 7) & kValueLanes;
+            const uint64_t aboveHalf = ((ones + aboveHalfBias) >> 7) & kCellValueLanes;
             const uint64_t disputed = nonZeroLanes(ones) & nonZeroLanes(ones ^ allSayOne);
-            const uint64_t tie = (kValueLanes ^ nonZeroLanes(ones ^ halfSayOne)) & tieLanes;
-            const uint64_t value = aboveHalf | (tie & loadEight(first + 8 * w));
+            const uint64_t tie = (kCellValueLanes ^ nonZeroLanes(ones ^ halfSayOne)) & tieLanes;
+            const uint64_t value = aboveHalf | (tie & LoadEightCells(first + 8 * w));
             storeEight(out + 8 * w, value | disputed * CELL_SELECTED);
             disputedLanes += disputed;
             tiedLanes += tie;
@@ -110,7 +111,7 @@ int64_t CountDifferingCells(std::span<const uint8_t> a, std::span<const uint8_t>
         const size_t end = std::min(words, block + kBlockWords);
         uint64_t lanes = 0;
         for (size_t w = block; w < end; ++w)
-            lanes += (loadEight(a.data() + 8 * w) ^ loadEight(b.data() + 8 * w)) & kValueLanes;
+            lanes += (LoadEightCells(a.data() + 8 * w) ^ LoadEightCells(b.data() + 8 * w)) & kCellValueLanes;
         count += static_cast<int64_t>(laneSum(lanes));
     }
     for (size_t i = 8 * words; i < a.size(); ++i) count += (a[i] ^ b[i]) & CELL_VALUE;
@@ -127,7 +128,8 @@ std::vector<int32_t> DifferingCells(std::span<const uint8_t> a, std::span<const 
     size_t listed = 0;
     const size_t words = a.size() / 8;
     for (size_t w = 0; w < words && listed < count; ++w) {
-        const uint64_t differ = (loadEight(a.data() + 8 * w) ^ loadEight(b.data() + 8 * w)) & kValueLanes;
+        const uint64_t differ =
+            (LoadEightCells(a.data() + 8 * w) ^ LoadEightCells(b.data() + 8 * w)) & kCellValueLanes;
         if (differ == 0) continue;
         // Every cell of the word is written and kept only when it differs: no branch to mispredict
         // where differences are many.

@@ -12,34 +12,19 @@
 #include <span>
 #include <vector>
 
+#include "core/CellWords.h"
+
 namespace zandrel {
-
-namespace readings_detail {
-
-/// Bit 0 of each byte of a 64-bit word: the value flags of eight cells.
-inline constexpr uint64_t kValueLanes = 0x0101010101010101ULL;
-
-/// Eight cells from `cells` as one word, the first cell in the least significant byte whatever the
-/// host's byte order.
-inline uint64_t loadEight(const uint8_t* cells) {
-    uint64_t word;
-    std::memcpy(&word, cells, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
-}
-
-}  // namespace readings_detail
 
 /// Calls `visit(index)` for each cell whose value differs between `a` and `b`, in rising order,
 /// while it returns true. Cells beyond the shorter reading are not compared.
 template <class Visit>
 void ForEachDifferingCell(std::span<const uint8_t> a, std::span<const uint8_t> b, Visit&& visit) {
-    using namespace readings_detail;
     const size_t count = std::min(a.size(), b.size());
     size_t i = 0;
     // Eight cells per comparison; most words of two readings of one ROM are equal.
     for (; i + 8 <= count; i += 8) {
-        uint64_t differ = (loadEight(a.data() + i) ^ loadEight(b.data() + i)) & kValueLanes;
+        uint64_t differ = (LoadEightCells(a.data() + i) ^ LoadEightCells(b.data() + i)) & kCellValueLanes;
         while (differ != 0) {
             if (!visit(i + static_cast<size_t>(std::countr_zero(differ)) / 8)) return;
             differ &= differ - 1;

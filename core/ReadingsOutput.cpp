@@ -36,8 +36,7 @@ std::vector<uint8_t> BytesOfCells(std::span<const uint8_t> cells) {
     for (size_t j = 0; j < whole; ++j) {
         // Lane k of the word holds cell k's value at bit 8k; the product gathers lane k at bit 56 + k
         // (every other term lands on a position of its own, below bit 56 or above bit 63).
-        const uint64_t values =
-            readings_detail::loadEight(cells.data() + 8 * j) & readings_detail::kValueLanes;
+        const uint64_t values = LoadEightCells(cells.data() + 8 * j) & kCellValueLanes;
         bytes[j] = static_cast<uint8_t>((values * 0x0102040810204080ULL) >> 56);
     }
     for (size_t i = 8 * whole; i < cells.size(); ++i)

@@ -186,7 +186,7 @@ template <bool Invert>
 uint8_t ScriptExportMap::byteOf(const ByteSource& s, const uint8_t* cells, int32_t cellCount) const {
     uint32_t value;
     if (s.kind == 8 && s.step == 1 && s.first <= int64_t{cellCount} - 8) {
-        value = static_cast<uint32_t>(scriptexport::gatherBits(scriptexport::loadCells(cells + s.first)));
+        value = static_cast<uint32_t>(scriptexport::gatherBits(LoadEightCells(cells + s.first)));
         if constexpr (Invert) value ^= 0xFF;
     } else if (s.kind == 8 && s.step == -1 && s.first < cellCount && s.first >= 7) {
         value = static_cast<uint32_t>(scriptexport::gatherBits(scriptexport::loadCellsDown(cells + s.first)));

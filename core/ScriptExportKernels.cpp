@@ -19,7 +19,7 @@ uint64_t sixteenBits(const uint8_t* cells) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_slli_epi64(chunk, 7)));
 #else
-    return gatherBits(loadCells(cells)) | gatherBits(loadCells(cells + 8)) << 8;
+    return gatherBits(LoadEightCells(cells)) | gatherBits(LoadEightCells(cells + 8)) << 8;
 #endif
 }
 
@@ -28,7 +28,7 @@ uint64_t runValue(const uint8_t* cells, int32_t bits) {
     uint64_t value = 0;
     int32_t e = 0;
     for (; e + 16 <= bits; e += 16) value |= sixteenBits(cells + e) << e;
-    for (; e + 8 <= bits; e += 8) value |= gatherBits(loadCells(cells + e)) << e;
+    for (; e + 8 <= bits; e += 8) value |= gatherBits(LoadEightCells(cells + e)) << e;
     for (; e < bits; ++e) value |= uint64_t{cells[e] & 1u} << e;
     return value;
 }
@@ -68,14 +68,15 @@ uint64_t blockBytes(const Block& block, const uint8_t* cells) {
             // Byte i of each load is word i's cell for bit j.
             for (int32_t j = 0; j < block.bits; ++j) {
                 const uint8_t* cell = cells + block.cells[j];
-                bytes |= ((block.delta == 1 ? loadCells(cell) : loadCellsDown(cell)) & kLowBitOfEachByte)
+                bytes |= ((block.delta == 1 ? LoadEightCells(cell) : loadCellsDown(cell)) & kCellValueLanes)
                          << j;
             }
             return bytes;
         case BlockKind::RunsUp:
             for (int32_t i = 0; i < 8; ++i)
-                bytes |= gatherBits(loadCells(cells + (int64_t{block.cells[0]} + int64_t{i} * block.delta)))
-                         << (8 * i);
+                bytes |=
+                    gatherBits(LoadEightCells(cells + (int64_t{block.cells[0]} + int64_t{i} * block.delta)))
+                    << (8 * i);
             return bytes;
         case BlockKind::RunsDown:
             for (int32_t i = 0; i < 8; ++i)
@@ -152,7 +153,7 @@ bool ContinuesTransposition(const Block& block, const Block& next) {
 void ExportBlocks(const Block* blocks, int32_t wordBytes, const uint8_t* cells, bool invert, uint8_t* out) {
     for (int32_t k = 0; k < wordBytes; ++k) {
         uint64_t bytes = blockBytes(blocks[k], cells);
-        if (invert) bytes ^= kLowBitOfEachByte * ((1u << blocks[k].bits) - 1);
+        if (invert) bytes ^= kCellValueLanes * ((1u << blocks[k].bits) - 1);
         uint8_t eight[8];
         for (int32_t i = 0; i < 8; ++i) eight[i] = static_cast<uint8_t>(bytes >> (8 * i));
         if (wordBytes == 1)

@@ -11,26 +11,18 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/CellWords.h"
+
 namespace zandrel::scriptexport {
 
-inline constexpr uint64_t kLowBitOfEachByte = 0x0101010101010101ull;
-
-/// Eight neighbouring cells, the one at `cells` in byte 0.
-inline uint64_t loadCells(const uint8_t* cells) {
-    uint64_t value;
-    std::memcpy(&value, cells, sizeof value);
-    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
-    return value;
-}
-
 /// Eight cells ending at `last`, the one at `last` in byte 0.
-inline uint64_t loadCellsDown(const uint8_t* last) { return __builtin_bswap64(loadCells(last - 7)); }
+inline uint64_t loadCellsDown(const uint8_t* last) { return __builtin_bswap64(LoadEightCells(last - 7)); }
 
 /// The value bits of eight cells as one byte, the cell of byte j in bit j. The multiplication
 /// moves bit 8j to bit 56 + j; its other products land on distinct lower bits, so nothing
 /// carries into the top byte.
 inline uint64_t gatherBits(uint64_t eightCells) {
-    return ((eightCells & kLowBitOfEachByte) * 0x0102040810204080ull) >> 56;
+    return ((eightCells & kCellValueLanes) * 0x0102040810204080ull) >> 56;
 }
 
 enum class BlockKind : uint8_t {

@@ -1,15 +1,10 @@
 #include "core/StrToInt.h"
 
+#include "core/HexText.h"
+
 namespace zandrel {
 
 namespace {
-
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::optional<int32_t> parseHex(std::string_view digits) {
     if (digits.empty()) return std::nullopt;
@@ -17,7 +12,7 @@ std::optional<int32_t> parseHex(std::string_view digits) {
     bool significant = false;
     int significantDigits = 0;
     for (char c : digits) {
-        int d = hexDigitValue(c);
+        int d = HexDigitValue(c);
         if (d < 0) return std::nullopt;
         if (d != 0) significant = true;
         if (significant && ++significantDigits > 8) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/HexText.h"
 #include "core/LayoutSolver.h"
 
 namespace zandrel {
@@ -24,11 +25,6 @@ struct AnywhereRow {
     std::string text;
     std::string hex;
 };
-
-/// The bytes that `hex` spells, two digits a byte; spaces between the digits are allowed.
-/// Throws Error, in the program's words, for an odd number of digits or a character that is
-/// no hex digit.
-std::vector<uint8_t> ReadHexText(std::string_view hex);
 
 /// The constraints the rows spell; rows left empty are skipped. The address is read by
 /// StrToInt. Throws Error for the first row that cannot be read: an address that is no number

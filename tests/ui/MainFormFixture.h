@@ -45,6 +45,16 @@ public:
     }
 };
 
+/// The bytes a fresh document with the same cells and options exports under `layout`: what an
+/// incremental refresh must have given.
+inline std::vector<uint8_t> FreshExport(const Document& doc, const Layout& layout) {
+    Document fresh;
+    DocumentEdit same = ReplaceEdit{{doc.Cells().begin(), doc.Cells().end()}, doc.options()};
+    fresh.apply(same);
+    fresh.ExportBin(layout);
+    return fresh.ExportData();
+}
+
 class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -112,6 +122,18 @@ protected:
     void open(const std::string& name) {
         dialogs.fileAnswers.push_back(path(name));
         main->OpenBinFileButtonClick();
+    }
+
+    /// Starts the windows and opens rom.txt: 8 rows of 8 bits with the diagonal set, one column an
+    /// output group.
+    void openDiagonal() {
+        start();
+        std::string bits;
+        for (int row = 0; row < 8; ++row)
+            bits += std::string(8, '0').replace(static_cast<size_t>(row), 1, "1") + "\n";
+        writeFile("rom.txt", bits);
+        main->BitsPerOutputEdit->setText("1");
+        open("rom.txt");
     }
 
     /// Presses Enter in a layout edit, as the user does.

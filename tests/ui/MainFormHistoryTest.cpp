@@ -29,15 +29,6 @@ Shown shownBy(TMainForm& main) {
     return {{doc.Cells().begin(), doc.Cells().end()}, doc.layoutFields(), doc.options(), main.layoutTexts()};
 }
 
-/// The bytes a fresh document with the same cells and options exports.
-std::vector<uint8_t> freshExport(const Document& doc, const Layout& layout) {
-    Document fresh;
-    DocumentEdit same = ReplaceEdit{{doc.Cells().begin(), doc.Cells().end()}, doc.options()};
-    fresh.apply(same);
-    fresh.ExportBin(layout);
-    return fresh.ExportData();
-}
-
 }  // namespace
 
 // Random commands, undos and redos against the states seen after each step: every undo and redo
@@ -127,7 +118,7 @@ TEST_F(MainFormTest, UndoAndRedoOfRandomStepsGiveBackEachState) {
         }
         EXPECT_EQ(main->Undo1->isEnabled(), at > 0) << "step " << step;
         EXPECT_EQ(main->Redo1->isEnabled(), at + 1 < states.size()) << "step " << step;
-        const std::vector<uint8_t> expected = freshExport(doc, main->readLayout());
+        const std::vector<uint8_t> expected = zandrel::testing::FreshExport(doc, main->readLayout());
         ASSERT_EQ(doc.ExportData(), expected) << "step " << step;
         ASSERT_EQ(hexForm->ByteCopyLen(), static_cast<int32_t>(expected.size()));
         ASSERT_TRUE(std::equal(expected.begin(), expected.end(), hexForm->ByteCopy())) << "step " << step;

@@ -15,15 +15,6 @@ using zandrel::testing::MainFormTest;
 
 namespace {
 
-/// The bytes a fresh document with the same cells and options exports.
-std::vector<uint8_t> fullExport(const Document& doc, const Layout& layout) {
-    Document fresh;
-    DocumentEdit same = ReplaceEdit{{doc.Cells().begin(), doc.Cells().end()}, doc.options()};
-    fresh.apply(same);
-    fresh.ExportBin(layout);
-    return fresh.ExportData();
-}
-
 QImage shownOnScreen(QWidget* viewport) {
     // Repaints are posted; a resize or a newly shown window may post more while they run.
     for (int round = 0; round < 3; ++round) {
@@ -58,12 +49,14 @@ TEST_F(MainFormTest, IncrementalRefreshEqualsAFullRebuild) {
     writeFile("rom.txt", text);
     // Layout scripts of both forms: words down the columns, and rows read right to left in
     // 12-bit little-endian words with a cell of each row left out.
-    writeFile("down.lua", "word_bits = 8\nfunction cell_to_bit(row, col)\n"
-                          "  return (row // 8) * cols + col, row % 8\nend\n");
-    writeFile("across.lua", "word_bits = 12\nendian = 'little'\nwords = (rows * (cols - 1) + 11) // 12\n"
-                            "function bit_to_cell(word, bit)\n  local k = word * 12 + bit\n"
-                            "  local row = k // (cols - 1)\n  if row >= rows then return nil end\n"
-                            "  return row, cols - 2 - k % (cols - 1)\nend\n");
+    writeFile("down.lua",
+              "word_bits = 8\nfunction cell_to_bit(row, col)\n"
+              "  return (row // 8) * cols + col, row % 8\nend\n");
+    writeFile("across.lua",
+              "word_bits = 12\nendian = 'little'\nwords = (rows * (cols - 1) + 11) // 12\n"
+              "function bit_to_cell(word, bit)\n  local k = word * 12 + bit\n"
+              "  local row = k // (cols - 1)\n  if row >= rows then return nil end\n"
+              "  return row, cols - 2 - k % (cols - 1)\nend\n");
     open("rom.txt");
     main->BitSizeXEdit->setText("6");
     main->BitSizeYEdit->setText("5");
@@ -126,7 +119,7 @@ TEST_F(MainFormTest, IncrementalRefreshEqualsAFullRebuild) {
         }
         ASSERT_TRUE(dialogs.boxes.empty()) << "step " << step << ": " << dialogs.boxes.back().text;
 
-        const std::vector<uint8_t> expected = fullExport(doc, main->readLayout());
+        const std::vector<uint8_t> expected = zandrel::testing::FreshExport(doc, main->readLayout());
         ASSERT_EQ(doc.ExportData(), expected) << "step " << step;
         ASSERT_EQ(hexForm->ByteCopyLen(), doc.ExportLen()) << "step " << step;
         for (int32_t line = 0; line < DumpLineCount(doc.ExportLen()); ++line)

@@ -381,14 +381,7 @@ TEST_F(MainFormTest, TransformItemsTurnTheGridAndTheRowWidthFollows) {
 }
 
 TEST_F(MainFormTest, ALayoutScriptTakesOverTheExportUntilTheStandardLayoutIsChosen) {
-    start();
-    // 8 rows of 8 bits with the diagonal set; one output group of 8 columns.
-    std::string bits;
-    for (int row = 0; row < 8; ++row)
-        bits += std::string(8, '0').replace(static_cast<size_t>(row), 1, "1") + "\n";
-    writeFile("rom.txt", bits);
-    main->BitsPerOutputEdit->setText("1");
-    open("rom.txt");
+    openDiagonal();
     main->Byteviewhex1Click();
     const std::vector<uint8_t> standard = main->document().ExportData();
     EXPECT_EQ(main->LayoutLabel->accessibleName(), "Standard layout");
@@ -438,13 +431,7 @@ TEST_F(MainFormTest, ALayoutScriptTakesOverTheExportUntilTheStandardLayoutIsChos
 }
 
 TEST_F(MainFormTest, LibraryScriptsParametersAndProjectsThatKeepTheScript) {
-    start();
-    std::string bits;
-    for (int row = 0; row < 8; ++row)
-        bits += std::string(8, '0').replace(static_cast<size_t>(row), 1, "1") + "\n";
-    writeFile("rom.txt", bits);
-    main->BitsPerOutputEdit->setText("1");
-    open("rom.txt");
+    openDiagonal();
     EXPECT_FALSE(main->Layoutparameters1->isEnabled()) << "no script, no parameters";
 
     // The library's down.lua, from the menu: word w is column w, bit b in row b.
@@ -513,7 +500,8 @@ TEST_F(MainFormTest, StoppingTheBuildOfAScriptsMapKeepsTheLayoutInForce) {
     start();
     writeFile("rom.txt", std::string(64, '1') + "\n");
     open("rom.txt");
-    writeFile("slow.lua", "word_bits = 8\nfor i = 1, 1e9 do end\nfunction cell_to_bit(r, c) return c, 0 end\n");
+    writeFile("slow.lua",
+              "word_bits = 8\nfor i = 1, 1e9 do end\nfunction cell_to_bit(r, c) return c, 0 end\n");
     dialogs.stopProgressAfter = 1;
     main->UseLayoutScriptFile(path("slow.lua"));
     EXPECT_EQ(dialogs.progressTasks,
