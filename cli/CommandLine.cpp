@@ -1,11 +1,15 @@
 #include "cli/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <map>
 
 #include "cli/CliFailure.h"
 #include "core/Errors.h"
 #include "core/StrToInt.h"
+#include "core/photo/PhotoGrid.h"
+#include "core/photo/PhotoPlane.h"
+#include "core/photo/PhotoSampling.h"
 
 namespace zandrel::cli {
 
@@ -221,6 +225,76 @@ void addReadingsCommands(CLI::App& app, ParserState& state) {
     merge->callback([&state] { state.options.command = Command::Merge; });
 }
 
+void addReadPhotoCommand(CLI::App& app, ParserState& state) {
+    PhotoOptions& photo = state.options.photo;
+    CLI::App* sub = app.add_subcommand(
+        "read-photo",
+        "Read the bits of a ROM array from a photo of the die, by the centres of its four corner cells");
+    sub->add_option("PHOTO", state.options.input,
+                    "The photo: PNG, JPEG or TIFF, grey or colour, 8 or 16 bits")
+        ->required();
+    sub->add_option(
+           "--corners", photo.corners,
+           "Centres of the corner cells in photo pixels: top-left, top-right, bottom-right, bottom-left")
+        ->type_name("\"X0,Y0;X1,Y1;X2,Y2;X3,Y3\"")
+        ->required()
+        ->check(readBy([](const std::string& t) { photo::ParseCorners(t); }));
+    sub->add_option("--cols", photo.cols, "Columns of the array")->type_name("N")->required();
+    sub->add_option("--rows", photo.rows, "Rows of the array")->type_name("M")->required();
+    sub->add_option("--col-groups", photo.colGroups,
+                    "Columns come in groups of SIZE with GAP extra column pitches between groups")
+        ->type_name("SIZE:GAP")
+        ->check(readBy([](const std::string& t) { photo::ParseGroupSpacing(t); }));
+    sub->add_option("--row-groups", photo.rowGroups, "Rows come in groups of SIZE with GAP extra row pitches")
+        ->type_name("SIZE:GAP")
+        ->check(readBy([](const std::string& t) { photo::ParseGroupSpacing(t); }));
+    sub->add_option("--channel", photo.channel,
+                    "The value sampled (default luma = 0.299 R + 0.587 G + 0.114 B)")
+        ->check(CLI::IsMember({"luma", "red", "green", "blue"}));
+    sub->add_option("--sample-radius", photo.sampleRadius,
+                    "Pixels around each cell centre that are averaged (default a quarter of the local pitch, "
+                    "at least 0.75)")
+        ->type_name("R")
+        ->check(readBy([](const std::string& t) {
+            std::size_t end = 0;
+            double r = -1;
+            try {
+                r = std::stod(t, &end);
+            } catch (const std::exception&) {
+            }
+            if (end != t.size()) throw Error("not a number: '" + t + "'");
+            photo::CheckSampleRadius(r);
+        }));
+    sub->add_option(
+           "--threshold", photo.threshold,
+           "Samples above it are 1s: auto (Otsu's split of the samples, the default) or a level from 0 to 1")
+        ->type_name("auto|V")
+        ->check(readBy([](const std::string& t) {
+            if (t == "auto") return;
+            std::size_t end = 0;
+            double v = NAN;
+            try {
+                v = std::stod(t, &end);
+            } catch (const std::exception&) {
+            }
+            if (end != t.size() || !std::isfinite(v))
+                throw Error("the threshold is auto or a number, not '" + t + "'");
+        }));
+    sub->add_flag("--dark-is-one", photo.darkIsOne, "Dark cells are the 1s");
+    sub->add_option("--ambiguity", photo.ambiguity,
+                    "Cells whose sample is this close to the threshold are doubtful (default a tenth of the "
+                    "distance between the two classes' means)")
+        ->type_name("M")
+        ->check(CLI::Range(0.0, 1.0));
+    sub->add_flag("--refine", photo.refine,
+                  "Move each corner up to half a pitch to where the cells read most clearly, then read");
+    sub->add_option(
+           "-o,--output", state.options.output,
+           "Output: bit text (.txt), a project (.bit) with the doubtful cells selected, or raw binary")
+        ->required();
+    sub->callback([&state] { state.options.command = Command::ReadPhoto; });
+}
+
 std::optional<int32_t> layoutValue(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     return StrToInt(*text);  // already validated
@@ -285,6 +359,7 @@ ParseResult parseCommandLine(int argc, char** argv) {
                "Image file: .png, .tif, .jpg or .bmp by its extension");
     addSolveCommand(app, state);
     addReadingsCommands(app, state);
+    addReadPhotoCommand(app, state);
     app.add_subcommand("layouts", "List the scripts of the layout library: name and file, one a line")
         ->callback([&state] { state.options.command = Command::Layouts; });
 

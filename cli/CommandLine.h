@@ -12,7 +12,7 @@
 
 namespace zandrel::cli {
 
-enum class Command { Export, Dump, SaveProject, Info, Render, Layouts, Solve, Diff, Merge };
+enum class Command { Export, Dump, SaveProject, Info, Render, Layouts, Solve, Diff, Merge, ReadPhoto };
 
 /// Which loader reads the input: raw binary, bit text or bit project.
 using InputFormat = FileKind;
@@ -29,6 +29,21 @@ struct ExportOverrides {
 struct ScriptOption {
     std::string path;
     std::vector<std::pair<std::string, std::string>> params;
+};
+
+/// What read-photo was asked; the texts are checked by the parser and read by the command.
+struct PhotoOptions {
+    std::string corners;
+    int64_t cols = 0;
+    int64_t rows = 0;
+    std::string colGroups;
+    std::string rowGroups;
+    std::string channel = "luma";
+    std::optional<double> sampleRadius;
+    std::string threshold = "auto";
+    bool darkIsOne = false;
+    std::optional<double> ambiguity;
+    bool refine = false;
 };
 
 /// Everything one run of zandrel-cli was asked to do.
@@ -56,6 +71,8 @@ struct CliOptions {
     std::vector<std::string> readings;
     /// How many differing cells diff lists.
     int64_t maxLines = 100;
+    /// What read-photo was asked; it reads the photo `input`.
+    PhotoOptions photo;
 };
 
 /// The parsed options, or the exit status when parsing ended the run (help shown, usage error).

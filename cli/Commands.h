@@ -35,5 +35,6 @@ int runSolve(const CliOptions& options, StderrFeedback& feedback);
 /// Exit status 3: the readings differ.
 int runDiff(const CliOptions& options, StderrFeedback& feedback);
 int runMerge(const CliOptions& options, StderrFeedback& feedback);
+int runReadPhoto(const CliOptions& options, StderrFeedback& feedback);
 
 }  // namespace zandrel::cli

@@ -35,6 +35,8 @@ int runCommand(const CliOptions& options, StderrFeedback& feedback) {
             return runDiff(options, feedback);
         case Command::Merge:
             return runMerge(options, feedback);
+        case Command::ReadPhoto:
+            return runReadPhoto(options, feedback);
     }
     return kExitUsage;
 }

@@ -56,8 +56,10 @@ void TakeLoadedDocument(Document& doc, LoadedDocument&& loaded, const std::strin
                         UserFeedback& feedback);
 
 /// Writes the project file of `doc` with the layout read from `layout` first; returns the number of
-/// cells written, or 0 when nothing was written. Throws DivisionByZero from the layout's reading
-/// before the file is touched.
-int32_t SaveBitProject(Document& doc, const Layout& layout, const std::string& path, UserFeedback& feedback);
+/// cells written, or 0 when nothing was written. `trailer` goes at the very end, after the cells and
+/// any script section, where the loader passes over what it does not know. Throws DivisionByZero
+/// from the layout's reading before the file is touched.
+int32_t SaveBitProject(Document& doc, const Layout& layout, const std::string& path, UserFeedback& feedback,
+                       std::string_view trailer = {});
 
 }  // namespace zandrel

@@ -161,7 +161,8 @@ std::optional<LoadedDocument> LoadBitProject(const std::string& path, const Expo
     return loaded;
 }
 
-int32_t SaveBitProject(Document& doc, const Layout& layout, const std::string& path, UserFeedback& feedback) {
+int32_t SaveBitProject(Document& doc, const Layout& layout, const std::string& path, UserFeedback& feedback,
+                       std::string_view trailer) {
     if (doc.BinDataLen() <= 0) return 0;
     // The layout is read before the file is touched: an error here leaves the old file alone.
     doc.ReadLayoutParams(layout);
@@ -198,7 +199,7 @@ int32_t SaveBitProject(Document& doc, const Layout& layout, const std::string& p
     // A project of the standard layout ends with its last cell, as it always has.
     const std::string script = doc.options().script ? ProjectScriptSection(*doc.options().script) : "";
     if (!file.write(header) || !file.write(cells.data(), cells.size()) || !file.write(script) ||
-        !file.commit()) {
+        !file.write(trailer.data(), trailer.size()) || !file.commit()) {
         feedback.message(messages::kCannotWriteProject, messages::kError);
         return 0;
     }

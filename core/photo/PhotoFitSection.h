@@ -1,0 +1,43 @@
+#pragma once
+
+// The photo and grid fit a project keeps, so that the program can show them again: a section
+// after the cells (and after a layout script's section), which the project loader passes over.
+//
+//   [PhotoFit]
+//   Photo = die.png           (relative to the project's folder when it can be; '%' and control
+//                              characters percent-encoded)
+//   Cols = 64
+//   Rows = 40
+//   ColGroups = 8:1.5         (only with groups)
+//   RowGroups = 6:0.75
+//   Corners = 12.5,12;260,12;260,196;12,196
+//   Channel = luma
+//   SampleRadius = 2          (only when given)
+//   Threshold = 0.43
+//   DarkIsOne = 0
+//   Ambiguity = 0.04
+//   <empty line>
+
+#include <optional>
+#include <string>
+
+#include "core/photo/PhotoGrid.h"
+
+namespace zandrel::photo {
+
+struct PhotoFitRecord {
+    std::string photoPath;
+    GridShape shape;
+    Corners corners;
+    std::string channel = "luma";
+    std::optional<double> sampleRadius;
+    double threshold = 0;
+    bool darkIsOne = false;
+    double ambiguity = 0;
+};
+
+/// The section that keeps `fit`; its photo path is written relative to `projectPath`'s folder when
+/// both are on one file system tree, as given otherwise.
+std::string PhotoFitSection(const PhotoFitRecord& fit, const std::string& projectPath);
+
+}  // namespace zandrel::photo

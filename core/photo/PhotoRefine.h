@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "core/photo/PhotoGrid.h"
+#include "core/photo/PhotoPlane.h"
+
+namespace zandrel::photo {
+
+/// The fit after refinement.
+struct RefinedFit {
+    Corners corners;
+    /// How far each corner moved from where it was given, in pixels.
+    std::array<double, 4> moves{};
+};
+
+/// The finest step of the refinement's search, in pixels.
+inline constexpr double kRefineFinestStep = 0.05;
+
+/// Searches, coarse to fine down to kRefineFinestStep, for the four corners within half their
+/// cell's local pitch of `grid`'s that maximise the between-class variance of the samples (taken
+/// with `sampleRadius`, or each cell's default radius). Corners that would leave the photo or the
+/// convex quadrilaterals are never tried. On a large array the search reads up to 128 evenly
+/// spread rows and columns, the outer ones always among them.
+RefinedFit RefineCorners(const PhotoPlane& plane, const PhotoGrid& grid, std::optional<double> sampleRadius);
+
+}  // namespace zandrel::photo
