@@ -296,7 +296,9 @@ std::vector<std::vector<std::pair<std::string, std::string>>> parameterCombinati
     const std::vector<std::pair<std::string, std::vector<std::string>>>& parameters) {
     constexpr size_t kMaxCombinations = 256;
     std::vector<std::vector<std::pair<std::string, std::string>>> combinations = {script.params};
-    for (const auto& [name, values] : parameters) {
+    for (const auto& parameter : parameters) {
+        const std::string& name = parameter.first;
+        const std::vector<std::string>& values = parameter.second;
         if (values.empty()) continue;
         std::vector<std::vector<std::pair<std::string, std::string>>> next;
         for (const auto& base : combinations)
