@@ -62,20 +62,20 @@ std::vector<std::string> SolverCandidate::args() const {
 }
 
 std::string SolverCandidate::description() const {
-    std::string text;
+    // The grid first, as the user turns it, then the words read from it.
+    const std::string list = transformList(*this);
+    std::string text = "rows of " + std::to_string(bitsPerRow) + (list.empty() ? "" : " then " + list);
+    if (invert) text += ", inverted";
+    text += ": " + std::to_string(wordBits) + "-bit words";
     if (script) {
-        text = "layout script " + script->fileName;
+        text += " of the layout script " + script->fileName;
         for (const auto& [name, value] : script->params) text += " " + name + "=" + value;
-        text += ", " + std::to_string(wordBits) + "-bit words";
     } else {
-        text = std::to_string(wordBits) + "-bit words in rows of " + std::to_string(bitsPerRow) + " cells, " +
-               std::to_string(bitsPerOutput) + " columns an output";
-        if (reverseWithinCol) text += ", columns of each output from the right";
+        text += ", " + (bitsPerOutput == 1 ? std::string("one column") : std::to_string(bitsPerOutput) + " columns") +
+                " an output";
+        if (reverseWithinCol) text += " taken from the right";
         if (wordBits > 8) text += bigEndian ? ", big endian" : ", little endian";
     }
-    const std::string list = transformList(*this);
-    text += list.empty() ? ", grid as read" : ", grid " + list;
-    if (invert) text += ", cells inverted";
     text += isIdentity(order) ? ", order as wired" : ", order " + orderText(order);
     if (freeOutputs > 0) text += " (" + std::to_string(freeOutputs) + " outputs not settled)";
     return text;
