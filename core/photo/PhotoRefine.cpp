@@ -53,7 +53,8 @@ double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
 
-RefinedFit RefineCorners(const PhotoPlane& plane, const PhotoGrid& grid, std::optional<double> sampleRadius) {
+RefinedFit RefineCorners(const PhotoPlane& plane, const PhotoGrid& grid, std::optional<double> sampleRadius,
+                         Progress* progress) {
     const GridShape& shape = grid.shape();
     const Corners given = grid.corners();
     const int64_t lastRow = shape.rows - 1, lastCol = shape.cols - 1;
@@ -70,8 +71,19 @@ RefinedFit RefineCorners(const PhotoPlane& plane, const PhotoGrid& grid, std::op
     const FitScore* current = &score;
     Corners best = given;
     double bestScore = (*current)(given).value_or(0);
+    // About how many fits the search tries, for the progress bar only.
+    constexpr int64_t kUsualTries = 3500;
+    ProgressTask task(progress, "Refining the fit");
+    int64_t tries = 0;
+    bool stopped = false;
     auto tryCorners = [&](const Corners& candidate) {
-        if (!withinReach(candidate)) return false;
+        // Once stopped, the loops below run out without scoring anything.
+        if (stopped || !withinReach(candidate)) return false;
+        ++tries;
+        if (!task.advance(tries, std::max(tries + 1, kUsualTries))) {
+            stopped = true;
+            return false;
+        }
         const std::optional<double> s = (*current)(candidate);
         if (!s || *s <= bestScore) return false;
         best = candidate;
@@ -143,7 +155,7 @@ RefinedFit RefineCorners(const PhotoPlane& plane, const PhotoGrid& grid, std::op
         fraction /= 2;
     }
 
-    RefinedFit fit{best, {}};
+    RefinedFit fit{best, {}, stopped};
     for (size_t i = 0; i < 4; ++i) fit.moves[i] = distance(best[i], given[i]);
     return fit;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "core/Progress.h"
 #include "core/photo/PhotoGrid.h"
 #include "core/photo/PhotoPlane.h"
 
@@ -13,6 +14,8 @@ struct RefinedFit {
     Corners corners;
     /// How far each corner moved from where it was given, in pixels.
     std::array<double, 4> moves{};
+    /// The search was asked to stop; the corners are the best it had found by then.
+    bool stopped = false;
 };
 
 /// The finest step of the refinement's search, in pixels.
@@ -22,7 +25,9 @@ inline constexpr double kRefineFinestStep = 0.05;
 /// cell's local pitch of `grid`'s that maximise the between-class variance of the samples (taken
 /// with `sampleRadius`, or each cell's default radius). Corners that would leave the photo or the
 /// convex quadrilaterals are never tried. On a large array the search reads up to 128 evenly
-/// spread rows and columns, the outer ones always among them.
-RefinedFit RefineCorners(const PhotoPlane& plane, const PhotoGrid& grid, std::optional<double> sampleRadius);
+/// spread rows and columns, the outer ones always among them. `progress`, when given, follows the
+/// fits tried and may stop the search.
+RefinedFit RefineCorners(const PhotoPlane& plane, const PhotoGrid& grid, std::optional<double> sampleRadius,
+                         Progress* progress = nullptr);
 
 }  // namespace zandrel::photo
