@@ -215,6 +215,7 @@ void TMainForm::buildMenu() {
     File1 = menuBar()->addMenu("&File");
     File1->setObjectName("File1");
     Openfile1 = item(File1, "Openfile1", "&Open file...");
+    Openphoto1 = item(File1, "Openphoto1", "Open &photo...");
     SaveBin1 = item(File1, "SaveBin1", "&Save project...");
     SaveImage1 = item(File1, "SaveImage1", "Save &image...");
     Exportbinary1 = item(File1, "Exportbinary1", "Export &binary...");
@@ -304,6 +305,7 @@ void TMainForm::bindCommands() {
     bind(Layoutparameters1, &TMainForm::Layoutparameters1Click, "Layout script parameters");
     bind(Standardlayout1, &TMainForm::Standardlayout1Click, "Standard layout");
     bind(Findlayout1, &TMainForm::Findlayout1Click);
+    bind(Openphoto1, &TMainForm::Openphoto1Click);
     bind(Exit1, &TMainForm::Exit1Click);
     bind(Undo1, &TMainForm::Undo1Click);
     bind(Comparewith1, &TMainForm::Comparewith1Click, "Compare");

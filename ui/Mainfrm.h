@@ -110,6 +110,8 @@ public:
     // Menu items.
     QMenu* File1;
     QAction* Openfile1;
+    /// The "Read from photo" window: the bits read off a die photo become the document's cells.
+    QAction* Openphoto1;
     QAction* SaveBin1;
     QAction* SaveImage1;
     QAction* Exportbinary1;
@@ -184,6 +186,9 @@ public:
     void Standardlayout1Click();
     /// Shows the "Find layout" window, made the first time.
     void Findlayout1Click();
+    /// Shows the "Read from photo" window, made the first time; its "Read bits" replaces the cells
+    /// and sets the row width and output columns in one step of the history.
+    void Openphoto1Click();
     /// Makes a layout the solver found the document's: its cells, options and script in one edit,
     /// its row width and output columns in the layout edits, then the full refresh. A script that
     /// fails there is shown, and the document and the edits go back to what they were.

@@ -1,0 +1,238 @@
+// The "Read from photo" window through its real widgets, on synthetic die photos whose bits are
+// known: opening a photo, placing and dragging the corners, the threshold, the doubtful cells,
+// refinement and its Cancel, and reading the bits into the document as one step of the history.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <cmath>
+
+#include "MainFormFixture.h"
+#include "SyntheticPhoto.h"
+#include "core/CellOps.h"
+#include "ui/PhotoForm.h"
+#include "ui/PhotoHistogram.h"
+#include "ui/PhotoView.h"
+
+using namespace zandrel;
+using zandrel::testing::MainFormTest;
+
+namespace {
+
+zandrel::testing::SyntheticDie smallDie() {
+    zandrel::testing::SyntheticDie die;
+    die.cols = 24;
+    die.rows = 16;
+    die.colGroups = photo::GroupSpacing{8, 1.5};
+    die.pitch = 9;
+    die.rotationDegrees = 1.5;
+    die.tilt = 0.04;
+    die.seed = 7;
+    return die;
+}
+
+std::vector<uint8_t> valuesOf(std::span<const uint8_t> cells) {
+    std::vector<uint8_t> values;
+    for (const uint8_t cell : cells) values.push_back(cell & CELL_VALUE);
+    return values;
+}
+
+std::string cornersText(const photo::Corners& corners) { return zandrel::testing::CornersText(corners); }
+
+double distance(photo::Point a, photo::Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+/// Sends a mouse event to `widget` at `at` with `buttons` held, as a user's hand does.
+void sendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+}  // namespace
+
+class PhotoFormTest : public MainFormTest {
+protected:
+    /// Draws `die`, writes it as die.png and opens it in the window, the array's size and groups
+    /// typed in first; waits for the first reading.
+    void openPhotoOf(const zandrel::testing::SyntheticDie& die) {
+        start();
+        truth = zandrel::testing::DrawSyntheticPhoto(die);
+        zandrel::testing::WriteSyntheticPhoto(truth.plane, path("die.png"), {});
+        main->Openphoto1->trigger();
+        form = main->findChild<TPhotoForm*>("PhotoForm");
+        ASSERT_NE(form, nullptr);
+        form->ColsEdit->setText(QString::number(die.cols));
+        form->RowsEdit->setText(QString::number(die.rows));
+        form->ColGroupsEdit->setText(
+            die.colGroups ? QString("%1:%2").arg(die.colGroups->size).arg(die.colGroups->gap) : QString());
+        dialogs.fileAnswers.push_back(path("die.png"));
+        QTest::mouseClick(form->OpenPhotoButton, Qt::LeftButton);
+        waitForReading();
+    }
+
+    /// Types corners into the corners field, as a user places them precisely.
+    void typeCorners(const photo::Corners& corners) {
+        form->CornersEdit->setText(QString::fromStdString(cornersText(corners)));
+        QTest::keyClick(form->CornersEdit, Qt::Key_Return);
+        waitForReading();
+    }
+
+    void waitForReading() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form->busy() && form->readingCurrent(); }, 20000))
+            << form->StatusLabel->text().toStdString();
+    }
+
+    std::vector<uint8_t> readBits() const { return valuesOf(form->reading()->cells); }
+
+    zandrel::testing::SyntheticPhoto truth;
+    TPhotoForm* form = nullptr;
+};
+
+TEST_F(PhotoFormTest, TheFileMenuOpensOneWindowThatShowsThePhotoAndStartsAGridInsideIt) {
+    openPhotoOf(smallDie());
+    EXPECT_EQ(main->Openphoto1->text(), "Open &photo...");
+    EXPECT_TRUE(main->File1->actions().contains(main->Openphoto1));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->PhotoLabel->text().toStdString(), "die.png (" + std::to_string(truth.plane.width) +
+                                                          " x " + std::to_string(truth.plane.height) + ")");
+    // The first grid lies a tenth of the photo in from its edges.
+    EXPECT_NEAR(form->corners()[0].x, 0.1 * truth.plane.width, 1e-9);
+    EXPECT_NEAR(form->corners()[2].y, 0.9 * truth.plane.height, 1e-9);
+    EXPECT_EQ(form->reading()->cells.size(), 24u * 16u);
+    main->Openphoto1->trigger();
+    EXPECT_EQ(main->findChildren<TPhotoForm*>().size(), 1) << "the one window is shown again";
+}
+
+TEST_F(PhotoFormTest, ReadBitsMakesTheReadingTheDocumentsCellsAndLayoutInOneUndoStep) {
+    openPhotoOf(smallDie());
+    typeCorners(truth.corners);
+    ASSERT_EQ(readBits(), truth.bits);
+    const std::vector<uint8_t> before = cellsNow();
+    const QString rowWidthBefore = main->BitsPerRowEdit->text();
+
+    QTest::mouseClick(form->ReadBitsButton, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text;
+    EXPECT_EQ(valuesOf(main->document().Cells()), truth.bits);
+    EXPECT_EQ(cellsNow(), form->reading()->cells) << "the doubtful cells come selected";
+    EXPECT_EQ(main->BitsPerRowEdit->text(), "24");
+    EXPECT_EQ(main->BitsPerOutputEdit->text(), "8") << "an output column for each column group";
+    EXPECT_EQ(main->Undo1->text(), "&Undo Read from photo");
+
+    main->Undo1->trigger();
+    EXPECT_EQ(cellsNow(), before);
+    EXPECT_EQ(main->BitsPerRowEdit->text(), rowWidthBefore);
+    main->Redo1->trigger();
+    EXPECT_EQ(valuesOf(main->document().Cells()), truth.bits);
+    EXPECT_EQ(main->BitsPerRowEdit->text(), "24");
+}
+
+TEST_F(PhotoFormTest, DraggingACornerHandleMovesThatCornerAndReadsAgain) {
+    openPhotoOf(smallDie());
+    photo::Corners off = truth.corners;
+    off[2].x += 4;
+    off[2].y -= 3;
+    typeCorners(off);
+    PhotoView* view = form->View;
+    const QPointF from = view->widgetOf(off[2]);
+    const QPointF to = view->widgetOf(truth.corners[2]);
+    sendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    waitForReading();
+    // The drop lands within a screen pixel of where it was aimed.
+    EXPECT_LT(distance(form->corners()[2], truth.corners[2]), 1.0 / view->scale() + 1e-9);
+    EXPECT_LT(distance(form->corners()[0], truth.corners[0]), 1e-9) << "the other corners stay";
+    EXPECT_EQ(readBits(), truth.bits);
+    // The corners field shows where the handles are, to the hundredth of a pixel.
+    const photo::Corners shown = photo::ParseCorners(form->CornersEdit->text().toStdString());
+    for (size_t i = 0; i < 4; ++i) EXPECT_LT(distance(shown[i], form->corners()[i]), 0.01) << i;
+}
+
+TEST_F(PhotoFormTest, PressingOnTheHistogramChoosesTheThresholdAndAutomaticGivesItBack) {
+    openPhotoOf(smallDie());
+    typeCorners(truth.corners);
+    const double automatic = form->reading()->threshold;
+    PhotoHistogram* histogram = form->Histogram;
+    const QPoint at(histogram->width() / 5, histogram->height() / 2);
+    QTest::mousePress(histogram, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(histogram, Qt::LeftButton, Qt::NoModifier, at);
+    waitForReading();
+    EXPECT_NEAR(form->reading()->threshold, histogram->levelAt(at.x()), 1.0 / histogram->width())
+        << "the level under the pointer, to a pixel";
+    EXPECT_NE(form->SummaryLabel->text().indexOf("(by hand)"), -1);
+    EXPECT_NE(readBits(), truth.bits) << "a threshold among the dark cells reads some of them as 1s";
+
+    QTest::mouseClick(form->AutoThresholdButton, Qt::LeftButton);
+    waitForReading();
+    EXPECT_DOUBLE_EQ(form->reading()->threshold, automatic);
+    EXPECT_EQ(readBits(), truth.bits);
+}
+
+TEST_F(PhotoFormTest, TheDoubtfulCellsAreListedAndNextDoubtfulShowsEachInTurn) {
+    zandrel::testing::SyntheticDie die = smallDie();
+    die.noise = 0.25;
+    openPhotoOf(die);
+    typeCorners(truth.corners);
+    const photo::PhotoReading& reading = *form->reading();
+    ASSERT_GT(reading.doubtful, 1);
+    EXPECT_EQ(form->DoubtfulList->count(), std::min<int64_t>(reading.doubtful, TPhotoForm::kListedDoubtful));
+    // Each listed cell is one the reading marked doubtful.
+    for (int row = 0; row < form->DoubtfulList->count(); ++row) {
+        const QListWidgetItem* item = form->DoubtfulList->item(row);
+        const auto cell =
+            item->data(Qt::UserRole).toLongLong() * die.cols + item->data(Qt::UserRole + 1).toLongLong();
+        EXPECT_TRUE(reading.cells[static_cast<size_t>(cell)] & CELL_SELECTED) << item->text().toStdString();
+    }
+    EXPECT_EQ(form->NextDoubtfulButton->shortcut(), QKeySequence(Qt::Key_F3));
+    QTest::mouseClick(form->NextDoubtfulButton, Qt::LeftButton);
+    EXPECT_EQ(form->DoubtfulList->currentRow(), 0);
+    QTest::mouseClick(form->NextDoubtfulButton, Qt::LeftButton);
+    EXPECT_EQ(form->DoubtfulList->currentRow(), 1);
+}
+
+TEST_F(PhotoFormTest, RefineFitBringsCornersGivenOffTogetherBackAndCancelLeavesThemAsTheyWere) {
+    openPhotoOf(smallDie());
+    photo::Corners off = truth.corners;
+    for (photo::Point& corner : off) {
+        corner.x += 3;
+        corner.y += 2;
+    }
+    typeCorners(off);
+
+    // Cancelled at once: the worker stops at its first step and the fit stays.
+    QTest::mouseClick(form->RefineButton, Qt::LeftButton);
+    EXPECT_TRUE(form->CancelButton->isEnabled());
+    QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->busy(); }, 20000));
+    EXPECT_EQ(form->StatusLabel->text(), "Stopped. The fit is as it was.");
+    EXPECT_EQ(cornersText(form->corners()), cornersText(off));
+
+    QTest::mouseClick(form->RefineButton, Qt::LeftButton);
+    waitForReading();
+    const double pitch = smallDie().pitch;
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_LT(distance(form->corners()[i], truth.corners[i]), 0.1 * pitch) << i;
+    EXPECT_EQ(readBits(), truth.bits);
+    EXPECT_NE(form->StatusLabel->text().indexOf("Refined: the corners moved"), -1);
+}
+
+TEST_F(PhotoFormTest, APhotoThatCannotBeReadIsReportedAndTheWindowStaysUsable) {
+    start();
+    writeFile("broken.png", "not a photo at all");
+    main->Openphoto1->trigger();
+    form = main->findChild<TPhotoForm*>("PhotoForm");
+    ASSERT_NE(form, nullptr);
+    dialogs.fileAnswers.push_back(path("broken.png"));
+    QTest::mouseClick(form->OpenPhotoButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->busy(); }, 20000));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_NE(dialogs.boxes[0].text.find("broken.png"), std::string::npos) << dialogs.boxes[0].text;
+    EXPECT_EQ(form->PhotoLabel->text(), "No photo");
+    QTest::mouseClick(form->ReadBitsButton, Qt::LeftButton);
+    EXPECT_EQ(dialogs.boxes.size(), 1u) << "Read bits is greyed without a reading";
+}
