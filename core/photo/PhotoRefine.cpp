@@ -12,7 +12,14 @@ namespace zandrel::photo {
 
 namespace {
 
-constexpr int64_t kMaxSearchLines = 128;
+/// The rows and columns the polish reads at most: enough cells to place the corners to a
+/// twentieth of a pixel, few enough that a fit of a million cells is scored quickly.
+constexpr int64_t kMaxSearchLines = 64;
+/// The rows and columns next to a corner that place it on its own.
+constexpr int64_t kLocalLines = 8;
+/// Rounds of placing each corner on its own: each round takes away most of what the other
+/// corners' errors moved its cells by.
+constexpr int kLocalRounds = 3;
 
 /// Up to kMaxSearchLines indices spread evenly over [0, count), first and last included.
 std::vector<int64_t> spreadIndices(int64_t count) {
@@ -22,16 +29,21 @@ std::vector<int64_t> spreadIndices(int64_t count) {
     return indices;
 }
 
-/// The between-class variance of the samples that the given corners read, or none when those
-/// corners make no valid grid.
+/// The kLocalLines indices at the start of [0, count), or at its end.
+std::vector<int64_t> endIndices(int64_t count, bool atEnd) {
+    std::vector<int64_t> indices;
+    const int64_t n = std::min(count, kLocalLines);
+    for (int64_t i = 0; i < n; ++i) indices.push_back(atEnd ? count - n + i : i);
+    return indices;
+}
+
+/// The between-class variance of the samples that the given corners read at the chosen rows and
+/// columns, or none when those corners make no valid grid.
 class FitScore {
 public:
-    FitScore(const PhotoPlane& plane, const GridShape& shape, std::optional<double> radius)
-        : plane_(plane),
-          shape_(shape),
-          radius_(radius),
-          rows_(spreadIndices(shape.rows)),
-          cols_(spreadIndices(shape.cols)) {}
+    FitScore(const PhotoPlane& plane, const GridShape& shape, std::optional<double> radius,
+             std::vector<int64_t> rows, std::vector<int64_t> cols)
+        : plane_(plane), shape_(shape), radius_(radius), rows_(std::move(rows)), cols_(std::move(cols)) {}
 
     std::optional<double> operator()(const Corners& corners) const {
         try {
@@ -51,6 +63,93 @@ private:
 
 double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+/// The search's state: the best corners so far under the score in use, the bounds on each
+/// corner, and the progress that may stop it.
+class CornerSearch {
+public:
+    CornerSearch(const Corners& given, const std::array<double, 4>& reach, Progress* progress)
+        : given_(given), reach_(reach), best_(given), task_(progress, "Refining the fit") {}
+
+    /// Scores the best corners with `score` from now on.
+    void scoreWith(const FitScore& score) {
+        score_ = &score;
+        bestScore_ = stopped_ ? 0 : score(best_).value_or(0);
+    }
+
+    /// Takes `candidate` when it stays within reach and scores better than the best.
+    bool tryCorners(const Corners& candidate) {
+        // Once stopped, the stages run out without scoring anything.
+        if (stopped_) return false;
+        for (size_t i = 0; i < 4; ++i)
+            if (distance(candidate[i], given_[i]) > reach_[i]) return false;
+        ++tries_;
+        if (!task_.advance(tries_, std::max(tries_ + 1, kUsualTries))) {
+            stopped_ = true;
+            return false;
+        }
+        const std::optional<double> s = (*score_)(candidate);
+        if (!s || *s <= bestScore_) return false;
+        best_ = candidate;
+        bestScore_ = *s;
+        return true;
+    }
+
+    /// Corner `i` to its best place on a lattice of steps of `fraction` of its reach, over the
+    /// whole reach about where it was given.
+    void sweepCorner(size_t i, int steps) {
+        const Corners start = best_;
+        for (int sy = -steps; sy <= steps; ++sy)
+            for (int sx = -steps; sx <= steps; ++sx) {
+                Corners candidate = start;
+                candidate[i] = {given_[i].x + reach_[i] * sx / steps, given_[i].y + reach_[i] * sy / steps};
+                tryCorners(candidate);
+            }
+    }
+
+    /// The corners in `moving`, each to its best of eight neighbours, the step halved from
+    /// `fraction` of its reach when none helps, down to `finest` pixels.
+    void climb(const std::vector<size_t>& moving, double fraction, double finest) {
+        static constexpr int kDirections[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                                  {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+        for (;;) {
+            for (int pass = 0; pass < 16; ++pass) {
+                bool improved = false;
+                for (const size_t i : moving) {
+                    const double step = std::max(reach_[i] * fraction, finest);
+                    const Corners start = best_;
+                    for (const auto& d : kDirections) {
+                        Corners candidate = start;
+                        candidate[i].x += step * d[0];
+                        candidate[i].y += step * d[1];
+                        improved |= tryCorners(candidate);
+                    }
+                }
+                if (!improved) break;
+            }
+            double largestStep = 0;
+            for (const size_t i : moving) largestStep = std::max(largestStep, reach_[i] * fraction);
+            if (largestStep <= finest) break;
+            fraction /= 2;
+        }
+    }
+
+    const Corners& best() const { return best_; }
+    bool stopped() const { return stopped_; }
+
+private:
+    /// About how many fits the search tries, for the progress bar only.
+    static constexpr int64_t kUsualTries = 2000;
+
+    Corners given_;
+    std::array<double, 4> reach_;
+    Corners best_;
+    const FitScore* score_ = nullptr;
+    double bestScore_ = 0;
+    ProgressTask task_;
+    int64_t tries_ = 0;
+    bool stopped_ = false;
+};
+
 }  // namespace
 
 RefinedFit RefineCorners(const PhotoPlane& plane, const PhotoGrid& grid, std::optional<double> sampleRadius,
@@ -61,102 +160,33 @@ RefinedFit RefineCorners(const PhotoPlane& plane, const PhotoGrid& grid, std::op
     const std::array<double, 4> reach = {0.5 * grid.localPitch(0, 0), 0.5 * grid.localPitch(0, lastCol),
                                          0.5 * grid.localPitch(lastRow, lastCol),
                                          0.5 * grid.localPitch(lastRow, 0)};
-    const FitScore score(plane, shape, sampleRadius);
-    auto withinReach = [&](const Corners& c) {
-        for (size_t i = 0; i < 4; ++i)
-            if (distance(c[i], given[i]) > reach[i]) return false;
-        return true;
-    };
+    CornerSearch search(given, reach, progress);
 
-    const FitScore* current = &score;
-    Corners best = given;
-    double bestScore = (*current)(given).value_or(0);
-    // About how many fits the search tries, for the progress bar only.
-    constexpr int64_t kUsualTries = 3500;
-    ProgressTask task(progress, "Refining the fit");
-    int64_t tries = 0;
-    bool stopped = false;
-    auto tryCorners = [&](const Corners& candidate) {
-        // Once stopped, the loops below run out without scoring anything.
-        if (stopped || !withinReach(candidate)) return false;
-        ++tries;
-        if (!task.advance(tries, std::max(tries + 1, kUsualTries))) {
-            stopped = true;
-            return false;
-        }
-        const std::optional<double> s = (*current)(candidate);
-        if (!s || *s <= bestScore) return false;
-        best = candidate;
-        bestScore = *s;
-        return true;
-    };
-
-    // Coarse: the whole grid shifted together, in eighths of each corner's reach, catches a fit
-    // that is off by the same amount everywhere.
-    constexpr int kShiftSteps = 4;
-    for (int sy = -kShiftSteps; sy <= kShiftSteps; ++sy)
-        for (int sx = -kShiftSteps; sx <= kShiftSteps; ++sx) {
-            Corners shifted = given;
-            for (size_t i = 0; i < 4; ++i) {
-                shifted[i].x += reach[i] * sx / kShiftSteps;
-                shifted[i].y += reach[i] * sy / kShiftSteps;
-            }
-            tryCorners(shifted);
+    // Each corner on its own first, scored by the cells next to it, which follow that corner far
+    // more than the others: corners that are off each in its own direction do not pull the
+    // search to a compromise that suits none of them.
+    std::array<FitScore, 4> local = {
+        FitScore(plane, shape, sampleRadius, endIndices(shape.rows, false), endIndices(shape.cols, false)),
+        FitScore(plane, shape, sampleRadius, endIndices(shape.rows, false), endIndices(shape.cols, true)),
+        FitScore(plane, shape, sampleRadius, endIndices(shape.rows, true), endIndices(shape.cols, true)),
+        FitScore(plane, shape, sampleRadius, endIndices(shape.rows, true), endIndices(shape.cols, false))};
+    constexpr int kSweepSteps = 4;
+    for (int round = 0; round < kLocalRounds; ++round)
+        for (size_t i = 0; i < 4; ++i) {
+            search.scoreWith(local[i]);
+            // The first round looks over the corner's whole reach, the later ones near where it is.
+            if (round == 0) search.sweepCorner(i, kSweepSteps);
+            search.climb({i}, round == 0 ? 0.5 / kSweepSteps : 1.0 / 16, 4 * kRefineFinestStep);
         }
 
-    // Then each side (two neighbouring corners shifted together) and each corner alone over its
-    // whole reach, a few rounds, as moving one changes the best place of the others.
-    static constexpr std::array<std::array<bool, 4>, 8> kMovers = {{{true, true, false, false},
-                                                                    {false, true, true, false},
-                                                                    {false, false, true, true},
-                                                                    {true, false, false, true},
-                                                                    {true, false, false, false},
-                                                                    {false, true, false, false},
-                                                                    {false, false, true, false},
-                                                                    {false, false, false, true}}};
-    for (int round = 0; round < 4; ++round) {
-        bool improved = false;
-        for (const auto& moves : kMovers) {
-            const Corners start = best;
-            for (int sy = -kShiftSteps; sy <= kShiftSteps; ++sy)
-                for (int sx = -kShiftSteps; sx <= kShiftSteps; ++sx) {
-                    Corners candidate = start;
-                    for (size_t i = 0; i < 4; ++i)
-                        if (moves[i])
-                            candidate[i] = {given[i].x + reach[i] * sx / kShiftSteps,
-                                            given[i].y + reach[i] * sy / kShiftSteps};
-                    improved |= tryCorners(candidate);
-                }
-        }
-        if (!improved) break;
-    }
+    // Then all four together, scored by rows and columns spread over the whole array, to the
+    // finest step.
+    const FitScore whole(plane, shape, sampleRadius, spreadIndices(shape.rows), spreadIndices(shape.cols));
+    search.scoreWith(whole);
+    search.climb({0, 1, 2, 3}, 1.0 / 16, kRefineFinestStep);
 
-    // Fine: each corner alone, to its best of eight neighbours, the step halved when none helps.
-    static constexpr int kDirections[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
-                                              {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-    double fraction = 0.25;
-    for (;;) {
-        for (int pass = 0; pass < 16; ++pass) {
-            bool improved = false;
-            for (size_t i = 0; i < 4; ++i) {
-                const double step = std::max(reach[i] * fraction, kRefineFinestStep);
-                const Corners start = best;
-                for (const auto& d : kDirections) {
-                    Corners candidate = start;
-                    candidate[i].x += step * d[0];
-                    candidate[i].y += step * d[1];
-                    improved |= tryCorners(candidate);
-                }
-            }
-            if (!improved) break;
-        }
-        const double largestStep = std::max({reach[0], reach[1], reach[2], reach[3]}) * fraction;
-        if (largestStep <= kRefineFinestStep) break;
-        fraction /= 2;
-    }
-
-    RefinedFit fit{best, {}, stopped};
-    for (size_t i = 0; i < 4; ++i) fit.moves[i] = distance(best[i], given[i]);
+    RefinedFit fit{search.best(), {}, search.stopped()};
+    for (size_t i = 0; i < 4; ++i) fit.moves[i] = distance(fit.corners[i], given[i]);
     return fit;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <string>
 
 #include "SyntheticPhoto.h"
 #include "core/Document.h"
@@ -112,19 +114,24 @@ TEST(PhotoReadingTest, NoContrastIsRefused) {
     EXPECT_THROW(ReadPhoto(flat, grid, ReadSettings{{}, 0.3, false, {}}), Error);
 }
 
-/// Each corner moved by `fraction` of its pitch, in its own direction, or all in one direction.
-void expectRefinementRecovers(double fraction, bool together) {
+/// Each corner moved by `fraction` of its pitch, all in one direction, or each in its own
+/// direction drawn from `seed`.
+void expectRefinementRecovers(double fraction, bool together, uint32_t seed = 1) {
     const double angles[] = {0, M_PI / 4, M_PI / 2, 2.2, M_PI, 4.0, 3 * M_PI / 2, 5.6};
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> anyAngle(0, 2 * M_PI);
     int trial = 0;
     for (const SyntheticDie& die : moderateDies()) {
-        SCOPED_TRACE(::testing::Message() << "offset " << fraction << (together ? " together" : " apart"));
+        SCOPED_TRACE(::testing::Message()
+                     << "offset " << fraction
+                     << (together ? " together" : " apart, seed " + std::to_string(seed)));
         const SyntheticPhoto photo = DrawSyntheticPhoto(die);
         const PhotoGrid truth(shapeOf(die), photo.corners, photo.plane.width, photo.plane.height);
         Corners off = photo.corners;
         for (size_t i = 0; i < 4; ++i) {
             const double pitch =
                 truth.localPitch(i == 0 || i == 1 ? 0 : die.rows - 1, i == 0 || i == 3 ? 0 : die.cols - 1);
-            const double angle = angles[(trial + (together ? 0 : 3 * i)) % 8];
+            const double angle = together ? angles[trial % 8] : anyAngle(random);
             off[i].x += fraction * pitch * std::cos(angle);
             off[i].y += fraction * pitch * std::sin(angle);
         }
@@ -147,6 +154,36 @@ void expectRefinementRecovers(double fraction, bool together) {
 TEST(PhotoRefineTest, RecoversAFitShiftedByAlmostHalfAPitch) {
     // Almost half: exactly half would leave the true corner on the edge of where the search may go.
     expectRefinementRecovers(0.45, true);
+}
+
+TEST(PhotoRefineTest, RecoversCornersEachOffInItsOwnDirection) {
+    struct Case {
+        double fraction;
+        uint32_t seed;
+    };
+    for (const Case& c : {Case{0.25, 11}, Case{0.25, 12}, Case{0.45, 13}, Case{0.45, 14}})
+        expectRefinementRecovers(c.fraction, false, c.seed);
+}
+
+TEST(PhotoRefineTest, AStopBeforeTheFirstFitLeavesTheCornersAsGiven) {
+    class StopAtOnce : public Progress {
+    public:
+        void begin(std::string_view) override {}
+        bool advance(int64_t, int64_t) override { return false; }
+        void end() override {}
+    } stop;
+    const SyntheticDie die;
+    const SyntheticPhoto photo = DrawSyntheticPhoto(die);
+    Corners off = photo.corners;
+    off[1].x -= 2;
+    const PhotoGrid given(shapeOf(die), off, photo.plane.width, photo.plane.height);
+    const RefinedFit fit = RefineCorners(photo.plane, given, std::nullopt, &stop);
+    EXPECT_TRUE(fit.stopped);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(fit.corners[i].x, off[i].x);
+        EXPECT_EQ(fit.corners[i].y, off[i].y);
+        EXPECT_EQ(fit.moves[i], 0);
+    }
 }
 
 }  // namespace
