@@ -96,18 +96,18 @@ photo::Point PhotoView::photoSize() const {
 
 void PhotoView::fitPhoto() {
     const photo::Point size = photoSize();
+    followsWindow_ = true;
     if (size.x <= 0 || size.y <= 0 || width() <= 0 || height() <= 0) {
-        fitPending_ = true;
         update();
         return;
     }
-    fitPending_ = false;
     scale_ = std::clamp(std::min(width() / size.x, height() / size.y), kMinScale, kMaxScale);
     origin_ = {(size.x - width() / scale_) / 2, (size.y - height() / scale_) / 2};
     update();
 }
 
 void PhotoView::zoomBy(double factor, QPointF at) {
+    followsWindow_ = false;
     const photo::Point fixed = photoOf(at);
     scale_ = std::clamp(scale_ * factor, kMinScale, kMaxScale);
     origin_ = {fixed.x - at.x() / scale_, fixed.y - at.y() / scale_};
@@ -161,6 +161,7 @@ void PhotoView::showCell(int64_t row, int64_t col) {
     if (pitch > 0 && pitch * scale_ < 4 * kMarkedPitch)
         scale_ = std::min(kMaxScale, 4 * kMarkedPitch / pitch);
     const photo::Point centre = fit->cellCentre(row, col);
+    followsWindow_ = false;
     origin_ = {centre.x - width() / (2 * scale_), centre.y - height() / (2 * scale_)};
     update();
 }
@@ -168,7 +169,7 @@ void PhotoView::showCell(int64_t row, int64_t col) {
 // --- Drawing ------------------------------------------------------------------------------------
 
 void PhotoView::resizeEvent(QResizeEvent*) {
-    if (fitPending_) fitPhoto();
+    if (followsWindow_) fitPhoto();
 }
 
 void PhotoView::paintEvent(QPaintEvent*) {
@@ -341,6 +342,7 @@ void PhotoView::mouseMoveEvent(QMouseEvent* event) {
         emit cornerDragged(draggedHandle_, std::clamp(point.x, 0.0, size.x),
                            std::clamp(point.y, 0.0, size.y));
     } else if (panning_) {
+        followsWindow_ = false;
         origin_.x -= (at.x() - lastAt_.x()) / scale_;
         origin_.y -= (at.y() - lastAt_.y()) / scale_;
         update();

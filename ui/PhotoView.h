@@ -79,7 +79,8 @@ private:
     double scale_ = 1;
     /// The photo point at the widget's top left corner.
     photo::Point origin_;
-    bool fitPending_ = true;
+    /// Until the user zooms or pans, the whole photo stays in the window as it is resized.
+    bool followsWindow_ = true;
 
     int draggedHandle_ = -1;
     bool panning_ = false;
