@@ -172,6 +172,40 @@ BENCHMARK(BM_SetBitDrag)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
 
+/// Pointer moves without a button over the cells of a 16 Mbit ROM with the byte view open and
+/// following: each move finds the cell, writes the status bar, marks its byte and scrolls the
+/// byte view there. To set beside BM_SetBitDrag, whose moves also edit and refresh.
+void BM_PointerMoveLinked(benchmark::State& state) {
+    const RomShape shape{8192, 256, 2048};
+    const std::string path = writeRom(shape);
+    Windows windows;
+    windows.open(path, shape);
+    windows.main->Byteviewhex1Click();
+    windows.hexForm->Followpointer1->setChecked(true);
+    QApplication::processEvents();
+    BitView* view = windows.main->BitImageEnView;
+    QWidget* viewport = view->viewport();
+    std::vector<double> times;
+    int32_t step = 0;
+    for (auto _ : state) {
+        // Across the rows shown: each move lands in another line of the byte view.
+        const QPoint p(8 + (step * 37) % 600, 8 + (step * 11) % 180);
+        ++step;
+        const auto start = Clock::now();
+        QMouseEvent event(QEvent::MouseMove, QPointF(p), viewport->mapToGlobal(QPointF(p)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+        QApplication::processEvents();
+        const auto took = Clock::now() - start;
+        state.SetIterationTime(std::chrono::duration<double>(took).count());
+        times.push_back(milliseconds(took));
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0.0 : times[times.size() / 2];
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_PointerMoveLinked)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
 /// A repaint of the whole bit view, at 100 % and zoomed out to 10 %.
 /// A command on 16 Mbit (argument 0 "Select all", 1 "Invert sel.", 2 one "Set Bit" press), then
 /// its undo and its redo, each with the whole refresh: the three times in the counters, the
