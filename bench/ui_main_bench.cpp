@@ -5,8 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QPushButton>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -174,14 +174,15 @@ BENCHMARK(BM_SetBitDrag)
 
 /// Pointer moves without a button over the cells of a 16 Mbit ROM with the byte view open and
 /// following: each move finds the cell, writes the status bar, marks its byte and scrolls the
-/// byte view there. To set beside BM_SetBitDrag, whose moves also edit and refresh.
+/// byte view there (argument 1; 0: the byte view shown, not following). To set beside
+/// BM_SetBitDrag, whose moves also edit and refresh.
 void BM_PointerMoveLinked(benchmark::State& state) {
     const RomShape shape{8192, 256, 2048};
     const std::string path = writeRom(shape);
     Windows windows;
     windows.open(path, shape);
     windows.main->Byteviewhex1Click();
-    windows.hexForm->Followpointer1->setChecked(true);
+    windows.hexForm->Followpointer1->setChecked(state.range(0) != 0);
     QApplication::processEvents();
     BitView* view = windows.main->BitImageEnView;
     QWidget* viewport = view->viewport();
@@ -204,7 +205,12 @@ void BM_PointerMoveLinked(benchmark::State& state) {
     state.counters["median_ms"] = times.empty() ? 0.0 : times[times.size() / 2];
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_PointerMoveLinked)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PointerMoveLinked)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 
 /// A repaint of the whole bit view, at 100 % and zoomed out to 10 %.
 /// A command on 16 Mbit (argument 0 "Select all", 1 "Invert sel.", 2 one "Set Bit" press), then

@@ -14,8 +14,9 @@ namespace {
 constexpr int kLeftMargin = 2;
 constexpr int kBytesPerLine = 16;
 
-const QColor kPointerMark(255, 214, 102);  // amber: where the pointer's cell goes
-const QColor kChangedMark(190, 225, 255);  // pale blue: what the last edit changed
+// Dark enough that the silver text stays legible on them.
+const QColor kPointerMark(150, 90, 0);  // amber: where the pointer's cell goes
+const QColor kChangedMark(0, 70, 140);  // blue: what the last edit changed
 
 }  // namespace
 
