@@ -131,6 +131,18 @@ end
                                                  std::to_string(wordBits) + " bits, " + endian);
             }
             EXPECT_TRUE(doc.destinationsOf(cellCount - 1).bits.empty()) << "the last row feeds no word";
+            // And the way back, for a few runs of bytes.
+            for (int run = 0; run < 5; ++run) {
+                const int32_t first = static_cast<int32_t>(random() % doc.ExportLen());
+                std::vector<int32_t> landing;
+                for (int32_t cell = 0; cell < cellCount; ++cell)
+                    for (const ExportedBit& place : doc.destinationsOf(cell).bits)
+                        if (place.byte >= first && place.byte < first + 3) {
+                            landing.push_back(cell);
+                            break;
+                        }
+                EXPECT_EQ(doc.cellsOfBytes(first, 3), landing) << wordBits << " bits, " << endian;
+            }
             EXPECT_EQ(doc.destinationsOf(0).wordBits, wordBits);
         }
     }
