@@ -5,8 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QPushButton>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -168,6 +168,46 @@ void BM_SetBitDrag(benchmark::State& state) {
 BENCHMARK(BM_SetBitDrag)
     ->Args({1024, 1024})
     ->Args({8192, 2048})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
+
+/// Pointer moves without a button over the cells of a 16 Mbit ROM with the byte view open and
+/// following: each move finds the cell, writes the status bar, marks its byte and scrolls the
+/// byte view there (argument 1; 0: the byte view shown, not following). To set beside
+/// BM_SetBitDrag, whose moves also edit and refresh.
+void BM_PointerMoveLinked(benchmark::State& state) {
+    const RomShape shape{8192, 256, 2048};
+    const std::string path = writeRom(shape);
+    Windows windows;
+    windows.open(path, shape);
+    windows.main->Byteviewhex1Click();
+    windows.hexForm->Followpointer1->setChecked(state.range(0) != 0);
+    QApplication::processEvents();
+    BitView* view = windows.main->BitImageEnView;
+    QWidget* viewport = view->viewport();
+    std::vector<double> times;
+    int32_t step = 0;
+    for (auto _ : state) {
+        // Across the rows shown: each move lands in another line of the byte view.
+        const QPoint p(8 + (step * 37) % 600, 8 + (step * 11) % 180);
+        ++step;
+        const auto start = Clock::now();
+        QMouseEvent event(QEvent::MouseMove, QPointF(p), viewport->mapToGlobal(QPointF(p)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+        QApplication::processEvents();
+        const auto took = Clock::now() - start;
+        state.SetIterationTime(std::chrono::duration<double>(took).count());
+        times.push_back(milliseconds(took));
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0.0 : times[times.size() / 2];
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_PointerMoveLinked)
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);

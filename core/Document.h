@@ -136,6 +136,16 @@ public:
     int32_t ExportBinChanged(const Layout& layout, std::span<const int32_t> changedCells,
                              ExportChange& change);
 
+    /// Where `cell` lands in the export cache under the mapping in force (the standard one or the
+    /// layout script's), in rising order; unknown before that mapping was first exported with.
+    /// Takes a table lookup, not a search: cheap enough for every pointer move.
+    CellDestinations destinationsOf(int32_t cell) const;
+
+    /// The cells that feed the `count` bytes of the export cache from `first` on under the
+    /// mapping in force, in rising order and each once; none before that mapping was first
+    /// exported with. Bytes outside the cache count for nothing.
+    std::vector<int32_t> cellsOfBytes(int32_t first, int32_t count) const;
+
     /// The map of the layout script in force, for the cells and BitsPerRow as they stand; none
     /// with the standard layout. Built on first use and again after the script, the cell count or
     /// BitsPerRow changed. Throws LayoutScriptError for a script that fails, Error for a

@@ -171,4 +171,50 @@ int32_t Document::exportChangedByScript(std::span<const int32_t> changedCells, E
     });
 }
 
+CellDestinations Document::destinationsOf(int32_t cell) const {
+    CellDestinations destinations;
+    if (cell < 0 || cell >= BinDataLen() || BinDataLen() < 8) return destinations;
+    if (options_.script) {
+        destinations.known = scriptExport_.has_value() && scriptExportKey_.script == options_.script;
+        if (!destinations.known) return destinations;
+        destinations.wordBits = scriptExport_->map().wordBits;
+        scriptExport_->placesFedBy(cell, destinations.bits);
+    } else {
+        destinations.known = exportMap_.has_value() && exportMap_->layout() == currentExportLayout();
+        if (!destinations.known) return destinations;
+        destinations.wordBits = exportMap_->wordBits();
+        destinations.known = exportMap_->placesFedBy(cell, BinDataLen(), BinDataLen() / 8, destinations.bits);
+    }
+    std::sort(destinations.bits.begin(), destinations.bits.end());
+    return destinations;
+}
+
+std::vector<int32_t> Document::cellsOfBytes(int32_t first, int32_t count) const {
+    std::vector<int32_t> cells;
+    const int64_t begin = std::max<int64_t>(first, 0);
+    const int64_t end = std::min<int64_t>(int64_t{first} + std::max(count, 0), ExportLen());
+    if (begin >= end) return cells;
+    auto add = [&](int32_t cell) {
+        if (cell >= 0 && cell < BinDataLen()) cells.push_back(cell);
+    };
+    if (options_.script) {
+        if (!scriptExport_ || scriptExportKey_.script != options_.script) return cells;
+        const int32_t byteCount = scriptExport_->byteCount();
+        for (int64_t byte = begin; byte < std::min<int64_t>(end, byteCount); ++byte)
+            for (int32_t bit = 0; bit < 8; ++bit)
+                add(scriptExport_->sourceCell(static_cast<int32_t>(byte), bit));
+    } else {
+        if (!exportMap_ || !(exportMap_->layout() == currentExportLayout())) return cells;
+        const int32_t byteCount = BinDataLen() / 8;
+        for (int64_t byte = begin; byte < end; ++byte) {
+            // The byte reversal of big endian leads back the way it leads there.
+            const int64_t packed = exportMap_->bytePosition(static_cast<int32_t>(byte), byteCount);
+            for (int32_t bit = 0; bit < 8; ++bit) add(exportMap_->sourceCell(packed * 8 + bit, BinDataLen()));
+        }
+    }
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    return cells;
+}
+
 }  // namespace zandrel

@@ -206,8 +206,8 @@ void ExportMap::buildFeedTable() const {
     feedTableBuilt_ = true;
 }
 
-bool ExportMap::bytesFedBy(int32_t cell, int32_t cellCount, int32_t byteCount,
-                           std::vector<int32_t>& bytes) const {
+template <class Visit>
+bool ExportMap::forEachOutputBitOf(int32_t cell, int32_t cellCount, int32_t byteCount, Visit visit) const {
     const int32_t rowBits = layout_.BitsPerRow;
     if (rowBits > kMaxFeedTableRow) return false;
     if (cell < 0 || cell >= cellCount) return true;
@@ -221,9 +221,28 @@ bool ExportMap::bytesFedBy(int32_t cell, int32_t cellCount, int32_t byteCount,
         if (rowBase < 0) continue;
         const int64_t bit = rowBase + col;
         if (bit >= outputBits) continue;
-        bytes.push_back(bytePosition(static_cast<int32_t>(bit / 8), byteCount));
+        visit(bit);
     }
     return true;
+}
+
+bool ExportMap::bytesFedBy(int32_t cell, int32_t cellCount, int32_t byteCount,
+                           std::vector<int32_t>& bytes) const {
+    return forEachOutputBitOf(cell, cellCount, byteCount, [&](int64_t bit) {
+        bytes.push_back(bytePosition(static_cast<int32_t>(bit / 8), byteCount));
+    });
+}
+
+bool ExportMap::placesFedBy(int32_t cell, int32_t cellCount, int32_t byteCount,
+                            std::vector<ExportedBit>& places) const {
+    return forEachOutputBitOf(cell, cellCount, byteCount, [&](int64_t bit) {
+        const int32_t packed = static_cast<int32_t>(bit / 8);
+        const int32_t bitInByte = static_cast<int32_t>(bit % 8);
+        // The packed byte is byte packed % groupBytes_ of its word's value in either order: big
+        // endian only moves it within the group.
+        places.push_back({bytePosition(packed, byteCount), bitInByte, packed / groupBytes_,
+                          (packed % groupBytes_) * 8 + bitInByte});
+    });
 }
 
 }  // namespace zandrel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/ExportedBit.h"
+
 namespace zandrel {
 
 /// Everything the mapping from cells to exported bytes depends on, besides the cells.
@@ -60,6 +62,16 @@ public:
     /// lookup table: the caller then exports everything.
     bool bytesFedBy(int32_t cell, int32_t cellCount, int32_t byteCount, std::vector<int32_t>& bytes) const;
 
+    /// Appends the places in the export of `byteCount` bytes that `cell` feeds, in no particular
+    /// order. A word is a group of (OutputsPerRow + 7) / 8 bytes; its bits count from the least
+    /// significant bit of its least significant byte, which big endian puts last. False, with
+    /// nothing appended, as for bytesFedBy.
+    bool placesFedBy(int32_t cell, int32_t cellCount, int32_t byteCount,
+                     std::vector<ExportedBit>& places) const;
+
+    /// Bits of an exported word: 8 * (OutputsPerRow + 7) / 8.
+    int32_t wordBits() const { return 8 * groupBytes_; }
+
 private:
     int64_t offsetInRow(int32_t col) const;
     template <bool Checked>
@@ -69,6 +81,10 @@ private:
     void reverseGroups(uint8_t* out, int32_t byteCount) const;
     bool rowIsClean(int64_t row, int32_t cellCount) const;
     void buildFeedTable() const;
+    /// Calls `visit` with each output bit (before the byte reversal) that `cell` feeds; false
+    /// when the rows are too long for the lookup table.
+    template <class Visit>
+    bool forEachOutputBitOf(int32_t cell, int32_t cellCount, int32_t byteCount, Visit visit) const;
 
     ExportLayout layout_;
     std::vector<int32_t> groupOffset_;  // c * BitsPerOutput (wrapped) for each bit b of a word

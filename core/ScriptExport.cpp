@@ -107,6 +107,21 @@ void ScriptExportMap::buildFeedIndex() {
         }
     }
     offsetStart_[static_cast<size_t>(wordBits)] = static_cast<int32_t>(offsets_.size());
+
+    // The exported bits of a word that each word bit reaches through the order.
+    exportedStart_.assign(static_cast<size_t>(wordBits) + 1, 0);
+    for (int32_t e = 0; e < wordBits; ++e) {
+        const int32_t b = order_[static_cast<size_t>(e)];
+        if (b >= 0 && b < wordBits) ++exportedStart_[static_cast<size_t>(b) + 1];
+    }
+    for (int32_t b = 0; b < wordBits; ++b)
+        exportedStart_[static_cast<size_t>(b) + 1] += exportedStart_[static_cast<size_t>(b)];
+    exportedBits_.resize(static_cast<size_t>(exportedStart_.back()));
+    std::vector<int32_t> next(exportedStart_.begin(), exportedStart_.end() - 1);
+    for (int32_t e = 0; e < wordBits; ++e) {
+        const int32_t b = order_[static_cast<size_t>(e)];
+        if (b >= 0 && b < wordBits) exportedBits_[static_cast<size_t>(next[static_cast<size_t>(b)]++)] = e;
+    }
 }
 
 int32_t ScriptExportMap::cellOf(const ByteSource& source, int32_t bit) const {
@@ -273,6 +288,29 @@ void ScriptExportMap::bytesFedBy(int32_t cell, std::vector<int32_t>& bytes) cons
     for (auto it = from; it != to; ++it) addBytesOf(it->second);
     std::sort(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
     bytes.erase(std::unique(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end()), bytes.end());
+}
+
+void ScriptExportMap::placesFedBy(int32_t cell, std::vector<ExportedBit>& places) const {
+    if (cell < 0 || static_cast<size_t>(cell) >= wordBitOfCell_.size()) return;
+    const int32_t fed = wordBitOfCell_[static_cast<size_t>(cell)];
+    if (fed == -1) return;
+    auto addPlacesOf = [&](int32_t wordBit) {
+        const int32_t word = wordBit / map_.wordBits, b = wordBit % map_.wordBits;
+        for (int32_t i = exportedStart_[static_cast<size_t>(b)];
+             i < exportedStart_[static_cast<size_t>(b) + 1]; ++i) {
+            const int32_t e = exportedBits_[static_cast<size_t>(i)];
+            const int32_t m = e / 8;  // which 8 bits of the value
+            const int32_t k = map_.bigEndian ? wordBytes_ - 1 - m : m;
+            places.push_back({word * wordBytes_ + k, e % 8, word, e});
+        }
+    };
+    if (fed >= 0) {
+        addPlacesOf(fed);
+        return;
+    }
+    const auto [from, to] = std::equal_range(extraFeeds_.begin(), extraFeeds_.end(), std::make_pair(cell, 0),
+                                             [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto it = from; it != to; ++it) addPlacesOf(it->second);
 }
 
 }  // namespace zandrel

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ExportedBit.h"
 #include "core/LayoutScript.h"
 #include "core/ScriptExportKernels.h"
 
@@ -38,6 +39,17 @@ public:
     /// Appends the indexes of the bytes that `cell` feeds, ascending and each once: the bytes
     /// to export again after that cell changed. Nothing for a cell that feeds no byte.
     void bytesFedBy(int32_t cell, std::vector<int32_t>& bytes) const;
+
+    /// Appends the places in the export that `cell` feeds, in no particular order; word w is
+    /// bytes w * n .. w * n + n - 1 and its bits are the exported bits e. Nothing for a cell that
+    /// feeds no byte.
+    void placesFedBy(int32_t cell, std::vector<ExportedBit>& places) const;
+
+    /// The cell that bit `bit` (0 .. 7) of byte `index` (0 .. byteCount() - 1) reads; -1 for a
+    /// bit that no cell feeds.
+    int32_t sourceCell(int32_t index, int32_t bit) const {
+        return cellOf(sources_[static_cast<size_t>(index)], bit);
+    }
 
 private:
     /// Where the 8 bits of one exported byte come from. kind 1 .. 8: bits j < kind from cells
@@ -88,6 +100,9 @@ private:
     std::vector<std::pair<int32_t, int32_t>> extraFeeds_;
     std::vector<int32_t> offsetStart_;
     std::vector<int32_t> offsets_;
+    // For each word bit b, the exported bits e whose order entry is b.
+    std::vector<int32_t> exportedStart_;
+    std::vector<int32_t> exportedBits_;
 };
 
 }  // namespace zandrel

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Layout.h"
+#include "core/Progress.h"
 #include "render/RowSource.h"
 
 namespace zandrel {
@@ -20,5 +21,10 @@ void SaveImage(const std::string& path, RowSource& rows);
 /// stripes, so pictures beyond the raster memory cap are saved too. Throws DivisionByZero for a
 /// BitsPerRow or BitsPerOutput of 0, and Error as SaveImage.
 void SaveBitmapImage(const Layout& layout, std::span<const uint8_t> cells, const std::string& path);
+
+/// SaveBitmapImage, telling `progress` (none: nobody) of every row written. False when the user
+/// stopped it there: then the earlier file at `path`, if any, is left as it was.
+bool SaveBitmapImage(const Layout& layout, std::span<const uint8_t> cells, const std::string& path,
+                     Progress* progress);
 
 }  // namespace zandrel

@@ -214,6 +214,7 @@ void BitView::paintEvent(QPaintEvent* event) {
         }
     }
     screen.drawImage(area.topLeft(), image);
+    paintOverlay(screen, area);
 }
 
 void BitView::resizeEvent(QResizeEvent* event) {

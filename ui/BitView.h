@@ -5,11 +5,14 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "core/CellChange.h"
 #include "core/Layout.h"
 #include "render/BitmapPainter.h"
 #include "render/PointerReadout.h"
+
+class QPainter;
 
 namespace zandrel {
 
@@ -66,6 +69,13 @@ public:
     /// Sets the zoom, keeping the bitmap point under client position `anchor` in place.
     void setZoom(double percent, QPoint anchor);
 
+    /// Outlines `cells` (in rising order) above the picture, leaving their flags alone: the cells
+    /// that feed the bytes selected in the byte view (ui/BitViewOverlay.cpp).
+    void setOverlayCells(std::vector<int32_t> cells);
+    const std::vector<int32_t>& overlayCells() const { return overlayCells_; }
+    /// Scrolls so that `cell` is in the middle of the view.
+    void centreOnCell(int32_t cell);
+
     static constexpr double kMinZoom = 1.0;
     static constexpr double kMaxZoom = 6400.0;
 
@@ -89,11 +99,13 @@ private:
     void updateScrollBars();
     /// The client rectangle showing bitmap pixels x1..x2, y1..y2 (inclusive).
     QRect clientRectOf(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
+    void paintOverlay(QPainter& screen, const QRect& area) const;
 
     std::unique_ptr<BitmapPainter> painter_;
     int32_t pictureWidth_ = 0;
     int32_t pictureHeight_ = 0;
     double zoom_ = 100.0;
+    std::vector<int32_t> overlayCells_;
 };
 
 }  // namespace zandrel

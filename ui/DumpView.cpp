@@ -153,10 +153,12 @@ void DumpView::setSelLength(int64_t length) {
 
 void DumpView::select(int64_t anchor, int64_t caret) {
     const int64_t total = textLength();
+    const int64_t oldStart = SelStart(), oldLength = SelLength();
     anchor_ = std::clamp<int64_t>(anchor, 0, total);
     caret_ = std::clamp<int64_t>(caret, 0, total);
     preferredColumn_ = -1;
     viewport()->update();
+    if ((SelStart() != oldStart || SelLength() != oldLength) && OnSelectionChange) OnSelectionChange();
 }
 
 void DumpView::selectAll() { select(0, textLength()); }
@@ -280,6 +282,7 @@ void DumpView::paintEvent(QPaintEvent* event) {
 }
 
 void DumpView::paintLine(QPainter& painter, int32_t line, int y, std::string& buffer) const {
+    paintMarks(painter, line, y);
     buffer.clear();
     AppendDumpLine(buffer, data_, length_, line, width_);
     const int64_t from = lineStart(line);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -65,6 +66,23 @@ public:
     std::string selectedText() const;
     /// The bytes whose two hexadecimal digits both lie inside the selection, in order.
     std::vector<uint8_t> selectedBytes() const;
+    /// The bytes selectedBytes gives: the first one's index and their count (0 for none).
+    std::pair<int32_t, int32_t> selectedByteRange() const;
+
+    // Marks drawn behind a byte's hex pair and its character; they move neither the caret nor
+    // the selection (ui/DumpViewMarks.cpp).
+    /// The byte under the bit view's pointer; -1 for none.
+    void setPointerByte(int32_t byte);
+    int32_t pointerByte() const { return pointerByte_; }
+    /// The bytes the last edit changed, in rising order.
+    void setChangedBytes(std::vector<int32_t> bytes);
+    const std::vector<int32_t>& changedBytes() const { return changedBytes_; }
+    /// Scrolls so that the line of `byte` is in sight, the caret and selection staying.
+    void scrollToByte(int32_t byte);
+
+    /// Called after the selection changed.
+    std::function<void()> OnSelectionChange;
+
     /// Puts the selected text on the clipboard, with the selected bytes (selectedBytes) as
     /// "application/octet-stream" when there are any. An empty selection leaves it alone.
     void copyToClipboard() const;
@@ -111,6 +129,9 @@ private:
     int64_t positionOf(int32_t line, int32_t column) const;
     int32_t columnOf(int64_t position) const;
     void paintLine(QPainter& painter, int32_t line, int y, std::string& buffer) const;
+    void paintMarks(QPainter& painter, int32_t line, int y) const;
+    void markByte(QPainter& painter, int32_t byte, int y, const QColor& colour) const;
+    void updateLineOf(int32_t byte);
     void typeKey(QKeyEvent* event);
 
     const uint8_t* data_ = nullptr;
@@ -122,6 +143,9 @@ private:
     int64_t caret_ = 0;
     int32_t preferredColumn_ = -1;  // kept while moving up and down
     bool selecting_ = false;
+
+    int32_t pointerByte_ = -1;
+    std::vector<int32_t> changedBytes_;
 
     int charWidth_ = 8;
     int lineHeight_ = 15;

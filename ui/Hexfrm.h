@@ -26,6 +26,12 @@ public:
     QAction* Updatebyteview1;  ///< "&Redraw byte view"
     QAction* Copy1;            ///< "&Copy selection"
     QAction* Savebinfile1;     ///< "&Save .bin file..."
+    /// Checked: the byte view scrolls to the byte under the bit view's pointer.
+    QAction* Followpointer1;
+    /// Makes the cells that feed the selected bytes the bit view's selection.
+    QAction* Selectcells1;
+    /// Ctrl+G: asks for an offset, scrolls there and shows the byte's cells in the bit view.
+    QAction* Gotooffset1;
 
     /// Shows the dump of the `length` bytes at `data` and keeps a copy of them; the selection
     /// stays at its character positions, limited to the new text, and the caret is scrolled
@@ -52,6 +58,13 @@ public:
 
     /// The main window's SaveBinButtonClick, run by "&Save .bin file...".
     std::function<void()> SaveBinCommand;
+    /// The main window's commands behind "Select the cells of these bytes" and "Go to offset...".
+    std::function<void()> SelectCellsCommand;
+    std::function<void()> GoToOffsetCommand;
+
+    /// Marks the byte the bit view's pointer is over (-1 none) and, when Follow pointer is
+    /// checked, scrolls it into sight.
+    void markPointerByte(int32_t byte);
 
 private:
     void keepCopy(const uint8_t* data, int32_t length);

@@ -106,8 +106,11 @@ TMainForm::TMainForm(Dialogs& dialogs, SettingsOpener openSettings, QWidget* par
       feedback_(dialogs, [this](std::string_view caption) { setCaption(caption); }),
       openSettings_(std::move(openSettings)) {
     buildControls();
+    buildStatusBar();
     buildMenu();
+    buildRecentMenu();
     bindCommands();
+    bindShortcuts();
     refresh_ = std::make_unique<DocumentRefresh>(doc_, *BitImageEnView);
     mapProgress_ = dialogs_.makeProgress(this);
     doc_.setProgress(mapProgress_.get());
@@ -125,6 +128,7 @@ void TMainForm::attachWindows(TExportForm* exportForm, THexForm* hexForm, TSelPa
     selPatForm_ = selPatForm;
     refresh_->setByteView(hexForm_);
     if (hexForm_) hexForm_->SaveBinCommand = [this] { SaveBinButtonClick(); };
+    linkByteView();
 }
 
 // --- The form -----------------------------------------------------------------------------------

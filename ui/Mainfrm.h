@@ -15,6 +15,7 @@
 #include "core/Layout.h"
 #include "core/LayoutTexts.h"
 #include "core/Path.h"
+#include "core/RecentFiles.h"
 #include "render/PointerReadout.h"
 #include "ui/Dialogs.h"
 #include "ui/DialogsFeedback.h"
@@ -106,10 +107,14 @@ public:
     /// Which layout the export follows: the standard one or a layout script, by its name.
     QLabel* LayoutLabel;
     BitView* BitImageEnView;
+    /// The status bar's text: the cell under the pointer and where its bit goes in the export.
+    QLabel* CellStatusLabel;
 
     // Menu items.
     QMenu* File1;
     QAction* Openfile1;
+    /// The last files opened, the latest first; greyed without one.
+    QMenu* Openrecent1;
     /// The "Read from photo" window: the bits read off a die photo become the document's cells.
     QAction* Openphoto1;
     QAction* SaveBin1;
@@ -144,6 +149,13 @@ public:
     QMenu* View1;
     QAction* Byteviewhex1;
     QAction* Exportoptions1;
+
+    // Window-wide shortcuts of commands without a menu item: Ctrl+E "Save .bin", Ctrl+plus,
+    // Ctrl+minus and Ctrl+0 the zoom of the bit view (0 back to 100 %).
+    QAction* SaveBinShortcut;
+    QAction* ZoomInShortcut;
+    QAction* ZoomOutShortcut;
+    QAction* ZoomResetShortcut;
 
     // The file dialogs' state: each keeps its folder and file name from one use to the next.
     DialogStart FileOpenDialog;
@@ -234,6 +246,32 @@ private:
     void setEditTexts(const LayoutTexts& texts);
     void setCaption(std::string_view caption);
     void showReadout(const PointerReadout& readout);
+
+    // Shortcuts and recent files (ui/MainfrmShortcuts.cpp, ui/MainfrmRecent.cpp).
+    void bindShortcuts();
+    void zoomAboutCentre(double percent);
+    void buildRecentMenu();
+    void updateRecentMenu();
+    void rememberRecentFile(const std::string& path);
+    void readRecentFiles(const SettingsStore& settings);
+    void writeRecentFiles(SettingsStore& settings) const;
+
+    // The linked views (ui/MainfrmLinkedViews.cpp).
+    void linkByteView();
+    void markPointerByte(const CellDestinations& destinations);
+    std::vector<int32_t> cellsOfSelectedBytes() const;
+    /// Outlines in the bit view the cells of the bytes selected in the byte view.
+    void showCellsOfSelectedBytes();
+    /// Makes the cells of the selected bytes the selection, and only them.
+    void selectCellsOfSelectedBytes();
+    std::optional<std::string> askOffset();
+    void goToOffset();
+
+    // The status bar (ui/MainfrmCellStatus.cpp).
+    void buildStatusBar();
+    /// The cell at client (x, y) of the bit view, as Select Bit hits it; none off the cells.
+    std::optional<int32_t> cellUnderPointer(int x, int y) const;
+    void showCellStatus(std::optional<int32_t> cell);
     /// Makes `options` the document's (with their layout script) and refreshes; a script that
     /// fails puts the earlier options back and shows why.
     void changeLayoutScript(const ExportOptions& options);
@@ -291,6 +329,7 @@ private:
     /// Whether the first refresh, which shows the window at start, failed.
     bool startFailed_ = false;
     std::string workingDir_;
+    RecentFiles recentFiles_;
 
     std::unique_ptr<DocumentRefresh> refresh_;
     /// The steps to undo and redo; the mark and revision of the document as last opened or saved.

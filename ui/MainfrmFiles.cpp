@@ -80,6 +80,7 @@ void TMainForm::openFile(const std::string& path) {
     if (!loaded) return;
     LayoutTexts edits = layoutTexts();
     TakeLoadedDocument(doc_, std::move(*loaded), path, edits, feedback_);
+    rememberRecentFile(path);
     setEditTexts(edits);
     refreshAfterOpen();
     startNewHistory();
@@ -101,7 +102,8 @@ void TMainForm::SaveImageButtonClick() {
         runSaveDialog(dialogs_, ImageSaveDialogSettings(), JpgSaveDialog, workingDir_);
     if (!path) return;
     // The picture as the last refresh drew it, whatever the layout fields were read as since.
-    SaveBitmapImage(refresh_->shownLayout(), refresh_->shownCells(), *path);
+    // A large picture takes a while: a window with Cancel appears, and the events are handled.
+    SaveBitmapImage(refresh_->shownLayout(), refresh_->shownCells(), *path, mapProgress_.get());
 }
 
 void TMainForm::SaveBinButtonClick() {

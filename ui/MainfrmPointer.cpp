@@ -5,6 +5,7 @@
 #include "render/HitTest.h"
 #include "render/PointerReadout.h"
 #include "ui/BitView.h"
+#include "ui/Hexfrm.h"
 #include "ui/Mainfrm.h"
 
 namespace zandrel {
@@ -23,6 +24,8 @@ bool TMainForm::actOnPointer(int x, int y, int32_t dragMode) {
 
 void TMainForm::BitImageEnViewMouseDown(int button, int x, int y) {
     const int32_t dragMode = button + 1;
+    // A new edit: the byte view marks the bytes it changes, no longer those of the last one.
+    if (hexForm_) hexForm_->HexMemo->setChangedBytes({});
     dragMode_ = actOnPointer(x, y, dragMode) ? dragMode : 0;
 }
 
@@ -34,6 +37,7 @@ void TMainForm::BitImageEnViewMouseMove(int x, int y) {
     if (!readout) return;
     showReadout(*readout);
     if (dragMode_ != 0) actOnPointer(x, y, dragMode_);
+    showCellStatus(cellUnderPointer(x, y));
 }
 
 void TMainForm::BitImageEnViewMouseUp(int, int, int) { dragMode_ = 0; }

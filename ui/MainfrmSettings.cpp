@@ -64,6 +64,7 @@ void TMainForm::FormCreate() {
     OutputBitOrderStrToArray(settings->ReadString(kExportSection, "OutputBitOrder", kDefaultOrder),
                              options.OutputBitOrder);
     setExportOptions(options);
+    readRecentFiles(*settings);
 }
 
 void TMainForm::FormDestroy() {
@@ -103,6 +104,7 @@ void TMainForm::writeSettings(SettingsStore& settings) {
     } catch (const DivisionByZero&) {
     }
     settings.WriteString(kExportSection, "OutputBitOrder", doc_.OutputBitOrderText(kOutputBitOrderSize));
+    writeRecentFiles(settings);
     settings.Flush();
 }
 

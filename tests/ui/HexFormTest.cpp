@@ -78,8 +78,17 @@ protected:
 TEST_F(HexFormTest, WindowAndMenuAsTheFormGivesThem) {
     EXPECT_EQ(form.windowTitle(), "Byte view");
     EXPECT_FALSE(form.isVisible());
-    ASSERT_EQ(form.PopupMenu1->actions().size(), 3);
-    EXPECT_EQ(form.PopupMenu1->actions()[0], form.Updatebyteview1);
+    // The form's three items come first, in its order; the linked views' items follow them
+    // after a separator.
+    const QList<QAction*> items = form.PopupMenu1->actions();
+    ASSERT_EQ(items.size(), 7);
+    EXPECT_EQ(items[0], form.Updatebyteview1);
+    EXPECT_EQ(items[1], form.Copy1);
+    EXPECT_EQ(items[2], form.Savebinfile1);
+    EXPECT_TRUE(items[3]->isSeparator());
+    EXPECT_EQ(items[4], form.Followpointer1);
+    EXPECT_EQ(items[5], form.Selectcells1);
+    EXPECT_EQ(items[6], form.Gotooffset1);
     EXPECT_EQ(form.Updatebyteview1->text(), "&Redraw byte view");
     EXPECT_EQ(form.Copy1->text(), "&Copy selection");
     EXPECT_EQ(form.Savebinfile1->text(), "&Save .bin file...");
