@@ -21,7 +21,7 @@ std::string recentKey(size_t index) { return "File" + std::to_string(index + 1);
 void TMainForm::buildRecentMenu() {
     Openrecent1 = new QMenu("Open &recent", File1);
     Openrecent1->setObjectName("Openrecent1");
-    File1->insertMenu(SaveBin1, Openrecent1);
+    File1->insertMenu(Openphoto1, Openrecent1);
     updateRecentMenu();
 }
 

@@ -96,8 +96,9 @@ TEST_F(ShortcutsTest, PressedKeysRunTheirCommands) {
         press(c.key);
         ASSERT_EQ(dialogs.fileDialogs.size(), 1u) << c.key.key();
         EXPECT_EQ(dialogs.fileDialogs[0].save, c.save);
-        if (c.defaultExtension)
+        if (c.defaultExtension) {
             EXPECT_NE(dialogs.fileDialogs[0].settings.DefaultExt.find(c.defaultExtension), std::string::npos);
+        }
     }
 
     press(Qt::CTRL | Qt::Key_Plus);
