@@ -48,8 +48,8 @@ bool keyAndValue(std::string_view line, std::string_view& key, std::string_view&
     if (equals == std::string_view::npos) return false;
     key = trim(line.substr(0, equals));
     value = trim(line.substr(equals + 1));
-    if (value.size() >= 2 && ((value.front() == '"' && value.back() == '"') ||
-                              (value.front() == '\'' && value.back() == '\'')))
+    if (value.size() >= 2 &&
+        ((value.front() == '"' && value.back() == '"') || (value.front() == '\'' && value.back() == '\'')))
         value = value.substr(1, value.size() - 2);
     return true;
 }

@@ -71,8 +71,10 @@ std::string SolverCandidate::description() const {
         text += " of the layout script " + script->fileName;
         for (const auto& [name, value] : script->params) text += " " + name + "=" + value;
     } else {
-        text += ", " + (bitsPerOutput == 1 ? std::string("one column") : std::to_string(bitsPerOutput) + " columns") +
-                " an output";
+        text +=
+            ", " +
+            (bitsPerOutput == 1 ? std::string("one column") : std::to_string(bitsPerOutput) + " columns") +
+            " an output";
         if (reverseWithinCol) text += " taken from the right";
         if (wordBits > 8) text += bigEndian ? ", big endian" : ", little endian";
     }

@@ -252,7 +252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The refresh after the load exports with the loaded layout: a result or a shown error.
     try {
         const int32_t bytes = doc.ExportBin(ParseLayout(edits));
-        FUZZ_CHECK(bytes == 0 || doc.options().script || (bytes == doc.BinDataLen() / 8 && doc.ExportLen() == bytes));
+        FUZZ_CHECK(bytes == 0 || doc.options().script ||
+                   (bytes == doc.BinDataLen() / 8 && doc.ExportLen() == bytes));
         FUZZ_CHECK(doc.ExportData().size() == static_cast<size_t>(doc.ExportLen()));
     } catch (const Error&) {
     }

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t e = 0; e < wordBits; ++e) {
         if (orderKind == 0) order[static_cast<size_t>(e)] = e;
         if (orderKind == 1) order[static_cast<size_t>(e)] = wordBits - 1 - e;
-        if (orderKind == 2) order[static_cast<size_t>(e)] = in.ConsumeIntegralInRange<int32_t>(-2, wordBits + 1);
+        if (orderKind == 2)
+            order[static_cast<size_t>(e)] = in.ConsumeIntegralInRange<int32_t>(-2, wordBits + 1);
     }
 
     // Exactly the cells that exist, so that a read beyond them shows under AddressSanitizer.
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     exportMap.exportAll(cells.data(), cellCount, out.data());
     FUZZ_CHECK(out == expected);
     for (int32_t index = 0; index < exportMap.byteCount(); ++index)
-        FUZZ_CHECK(exportMap.exportByte(cells.data(), cellCount, index) == expected[static_cast<size_t>(index)]);
+        FUZZ_CHECK(exportMap.exportByte(cells.data(), cellCount, index) ==
+                   expected[static_cast<size_t>(index)]);
     const std::vector<std::vector<int32_t>> feeds = ReferenceScriptFeeds(map, order);
     std::vector<int32_t> bytes;
     for (int32_t cell = -1; cell <= gridCells; ++cell) {
