@@ -52,22 +52,35 @@ std::vector<uint8_t> RandomCells(int32_t count, std::mt19937& random) {
     return cells;
 }
 
+/// A random layout of the standard export: rows that are not always a whole number of words,
+/// cell counts that are not always whole rows, both reversals and endians, a shuffled order.
+struct RandomStandardLayout {
+    int32_t outputs, bitsPerOutput, bitsPerRow, cellCount;
+    ExportOptions options;
+};
+
+RandomStandardLayout randomStandardLayout(std::mt19937& random, int32_t mostOutputs, int32_t mostPerOutput,
+                                          int32_t mostCells) {
+    RandomStandardLayout l;
+    l.outputs = 1 + static_cast<int32_t>(random() % static_cast<uint32_t>(mostOutputs));
+    l.bitsPerOutput = 1 + static_cast<int32_t>(random() % static_cast<uint32_t>(mostPerOutput));
+    l.bitsPerRow = l.outputs * l.bitsPerOutput + static_cast<int32_t>(random() % 3);
+    l.cellCount = 8 + static_cast<int32_t>(random() % static_cast<uint32_t>(mostCells));
+    l.options.EndianMode = static_cast<int32_t>(random() % 2);
+    l.options.ReverseOutputs = static_cast<int32_t>(random() % 2);
+    l.options.ReverseWithinOutCol = static_cast<int32_t>(random() % 2);
+    std::iota(l.options.OutputBitOrder.begin(), l.options.OutputBitOrder.begin() + l.outputs, 0);
+    std::shuffle(l.options.OutputBitOrder.begin(), l.options.OutputBitOrder.begin() + l.outputs, random);
+    return l;
+}
+
 }  // namespace
 
 TEST(CellDestinationsTest, StandardExportOnRandomLayouts) {
     std::mt19937 random(1515);
     for (int trial = 0; trial < 300; ++trial) {
-        const int32_t outputs = 1 + static_cast<int32_t>(random() % 40);
-        const int32_t bitsPerOutput = 1 + static_cast<int32_t>(random() % 9);
-        // Rows that are not a whole number of words, and cell counts that are not whole rows.
-        const int32_t bitsPerRow = outputs * bitsPerOutput + static_cast<int32_t>(random() % 3);
-        const int32_t cellCount = 8 + static_cast<int32_t>(random() % 1200);
-        ExportOptions options;
-        options.EndianMode = static_cast<int32_t>(random() % 2);
-        options.ReverseOutputs = static_cast<int32_t>(random() % 2);
-        options.ReverseWithinOutCol = static_cast<int32_t>(random() % 2);
-        std::iota(options.OutputBitOrder.begin(), options.OutputBitOrder.begin() + outputs, 0);
-        std::shuffle(options.OutputBitOrder.begin(), options.OutputBitOrder.begin() + outputs, random);
+        auto [outputs, bitsPerOutput, bitsPerRow, cellCount, options] =
+            randomStandardLayout(random, 40, 9, 1200);
         // Now and then an order that is no permutation: a cell then feeds several bits, or none.
         if (random() % 4 == 0)
             options.OutputBitOrder[random() % outputs] = static_cast<int32_t>(random() % outputs);
@@ -152,16 +165,8 @@ end
 TEST(CellDestinationsTest, CellsOfBytesAreTheCellsThatLandThere) {
     std::mt19937 random(2026);
     for (int trial = 0; trial < 60; ++trial) {
-        const int32_t outputs = 1 + static_cast<int32_t>(random() % 24);
-        const int32_t bitsPerOutput = 1 + static_cast<int32_t>(random() % 6);
-        const int32_t bitsPerRow = outputs * bitsPerOutput + static_cast<int32_t>(random() % 3);
-        const int32_t cellCount = 8 + static_cast<int32_t>(random() % 600);
-        ExportOptions options;
-        options.EndianMode = static_cast<int32_t>(random() % 2);
-        options.ReverseOutputs = static_cast<int32_t>(random() % 2);
-        options.ReverseWithinOutCol = static_cast<int32_t>(random() % 2);
-        std::iota(options.OutputBitOrder.begin(), options.OutputBitOrder.begin() + outputs, 0);
-        std::shuffle(options.OutputBitOrder.begin(), options.OutputBitOrder.begin() + outputs, random);
+        const auto [outputs, bitsPerOutput, bitsPerRow, cellCount, options] =
+            randomStandardLayout(random, 24, 6, 600);
         Document doc = DocumentWith(RandomCells(cellCount, random), options);
         doc.ExportBin(RowLayout(bitsPerRow, bitsPerOutput));
         const int32_t first = static_cast<int32_t>(random() % doc.ExportLen());

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "StopAtOnce.h"
 #include "core/Document.h"
 #include "core/LayoutScript.h"
 #include "core/LayoutSolver.h"
@@ -201,12 +202,7 @@ TEST(LayoutSolverTest, StringsAnywhereMasksAndTheWeakSignal) {
 
 // A progress that answers "stop" ends the search early and says so.
 TEST(LayoutSolverTest, StopsWhenAsked) {
-    class StopAtOnce : public Progress {
-    public:
-        void begin(std::string_view) override {}
-        bool advance(int64_t, int64_t) override { return false; }
-        void end() override {}
-    } stop;
+    zandrel::testing::StopAtOnce stop;
     std::mt19937 random(3);
     const std::vector<uint8_t> cells = randomCells(random, kSide * kSide);
     SolverSpace space = standardSpace();

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "../core/StopAtOnce.h"
 #include "SyntheticPhoto.h"
 #include "core/Document.h"
 #include "core/Errors.h"
@@ -166,12 +167,7 @@ TEST(PhotoRefineTest, RecoversCornersEachOffInItsOwnDirection) {
 }
 
 TEST(PhotoRefineTest, AStopBeforeTheFirstFitLeavesTheCornersAsGiven) {
-    class StopAtOnce : public Progress {
-    public:
-        void begin(std::string_view) override {}
-        bool advance(int64_t, int64_t) override { return false; }
-        void end() override {}
-    } stop;
+    zandrel::testing::StopAtOnce stop;
     const SyntheticDie die;
     const SyntheticPhoto photo = DrawSyntheticPhoto(die);
     Corners off = photo.corners;
