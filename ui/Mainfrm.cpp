@@ -400,9 +400,15 @@ void TMainForm::BitsPerRowEditKeyPress(char& Key) {
     DrawBitsButtonClick();
 }
 
-void TMainForm::DrawBitsButtonClick() { refresh_->refresh(readLayout()); }
+void TMainForm::DrawBitsButtonClick() {
+    refresh_->refresh(readLayout());
+    updateCellStatus();
+}
 
-void TMainForm::RefreshExport() { refresh_->refreshExport(readLayout()); }
+void TMainForm::RefreshExport() {
+    refresh_->refreshExport(readLayout());
+    updateCellStatus();
+}
 
 void TMainForm::Byteviewhex1Click() {
     refresh_->showWholeExport(readLayout());

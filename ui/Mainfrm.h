@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -271,6 +272,8 @@ private:
     void buildStatusBar();
     /// The cell at client (x, y) of the bit view, as Select Bit hits it; none off the cells.
     std::optional<int32_t> cellUnderPointer(int x, int y) const;
+    /// The status bar again for the pointer where it last was, after a refresh.
+    void updateCellStatus();
     void showCellStatus(std::optional<int32_t> cell);
     /// Makes `options` the document's (with their layout script) and refreshes; a script that
     /// fails puts the earlier options back and shows why.
@@ -340,6 +343,8 @@ private:
     std::string projectPath_;
     /// The name of the pointer's step while a press lasts.
     std::string pointerStepName_;
+    /// Where the pointer last moved over the bit view, in client coordinates.
+    std::optional<QPoint> lastPointer_;
     /// The cell Next difference showed last; -1 for none.
     int32_t lastDifferenceShown_ = -1;
 

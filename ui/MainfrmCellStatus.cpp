@@ -30,6 +30,12 @@ std::optional<int32_t> TMainForm::cellUnderPointer(int x, int y) const {
                    BitImageEnView->ZoomX(), BitImageEnView->ZoomY());
 }
 
+void TMainForm::updateCellStatus() {
+    // A refresh may have changed the layout or the export under a pointer that has not moved.
+    if (!lastPointer_ || CellStatusLabel->text().isEmpty()) return;
+    showCellStatus(cellUnderPointer(lastPointer_->x(), lastPointer_->y()));
+}
+
 void TMainForm::showCellStatus(std::optional<int32_t> cell) {
     if (!cell) {
         CellStatusLabel->clear();

@@ -37,6 +37,7 @@ void TMainForm::BitImageEnViewMouseMove(int x, int y) {
     if (!readout) return;
     showReadout(*readout);
     if (dragMode_ != 0) actOnPointer(x, y, dragMode_);
+    lastPointer_ = QPoint(x, y);
     showCellStatus(cellUnderPointer(x, y));
 }
 

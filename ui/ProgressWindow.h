@@ -23,7 +23,7 @@ public:
     bool advance(int64_t done, int64_t total) override;
     void end() override;
 
-    static constexpr int kShowAfterMs = 700;
+    static constexpr int kShowAfterMs = 500;
 
 private:
     QWidget* parent_;

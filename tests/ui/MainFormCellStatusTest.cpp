@@ -151,3 +151,21 @@ TEST_F(CellStatusTest, OffTheCellsTheBarIsEmpty) {
     main->BitImageEnView->OnMouseMove(1, 1);  // the margin
     EXPECT_EQ(main->CellStatusLabel->text(), "");
 }
+
+// A pointer that stays where it is while the layout or the export changes: the bar follows the
+// refresh, not only the next move.
+TEST_F(CellStatusTest, TheBarFollowsARefreshUnderAStillPointer) {
+    std::mt19937 random(16);
+    start();
+    main->BitsPerOutputEdit->setText("8");
+    openRandom(64, 64 * 8, random);
+    const std::string before = pointAt(9);
+    const CellRect r = CellGeometry(main->document().layout(), main->document().ShownCellCount()).rect(9);
+    const QPoint still = clientOf((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    main->BitsPerOutputEdit->setText("4");
+    enterIn(main->BitsPerOutputEdit);
+    const std::string after = ToStdString(main->CellStatusLabel->text());
+    EXPECT_NE(after, before);
+    main->BitImageEnView->OnMouseMove(still.x(), still.y());
+    EXPECT_EQ(after, ToStdString(main->CellStatusLabel->text())) << "what a move to the same place shows";
+}
