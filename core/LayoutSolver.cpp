@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -48,11 +47,6 @@ struct GridChoice {
     int32_t width0 = 0;
     bool msbFirst = false;
     GridTransform transform = GridTransform::Identity;
-};
-
-/// A script of the search with one combination of parameter values.
-struct ScriptVariant {
-    std::shared_ptr<const LayoutScript> script;
 };
 
 /// How a candidate is judged before its order is reported.
@@ -373,7 +367,7 @@ SolverResult SolveLayout(std::span<const uint8_t> cells, const SolverConstraints
 
     // The scripts: each with every combination of its parameters, mapped for each width the
     // transformed grids have.
-    std::vector<ScriptVariant> variants;
+    std::vector<std::shared_ptr<const LayoutScript>> variants;
     std::vector<int64_t> widths;
     for (const GridChoice& g : grids)
         widths.push_back(GridView(cells, g.width0, g.msbFirst, g.transform, false).width());
@@ -383,8 +377,8 @@ SolverResult SolveLayout(std::span<const uint8_t> cells, const SolverConstraints
         const auto parameters = LayoutScriptParameters(*script, static_cast<int32_t>(count),
                                                        static_cast<int32_t>(widths.front()));
         for (auto& params : parameterCombinations(*script, parameters))
-            variants.push_back({std::make_shared<const LayoutScript>(
-                LayoutScript{script->fileName, script->text, std::move(params)})});
+            variants.push_back(std::make_shared<const LayoutScript>(
+                LayoutScript{script->fileName, script->text, std::move(params)}));
     }
     const int64_t totalSteps = static_cast<int64_t>(grids.size() + variants.size());
     auto report = [&] {
@@ -454,7 +448,7 @@ SolverResult SolveLayout(std::span<const uint8_t> cells, const SolverConstraints
         [&](size_t v) {
             std::vector<Found> local;
             for (const int64_t width : widths) {
-                const std::shared_ptr<const ScriptLayoutMap> map = tryMap(*variants[v].script, count, width);
+                const std::shared_ptr<const ScriptLayoutMap> map = tryMap(*variants[v], count, width);
                 if (!map) continue;
                 const ScriptFamily family(*map, count);
                 for (const GridChoice& g : grids)
@@ -466,7 +460,7 @@ SolverResult SolveLayout(std::span<const uint8_t> cells, const SolverConstraints
                         c.msbFirst = g.msbFirst;
                         c.transform = g.transform;
                         c.invert = invert;
-                        c.script = variants[v].script;
+                        c.script = variants[v];
                         c.wordBits = map->wordBits;
                         c.bigEndian = map->bigEndian;
                         judge(grid, family, c, local);

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "ExportDifferences.h"
 #include "ExportTestSupport.h"
 #include "core/Document.h"
 #include "core/LayoutScript.h"
@@ -15,23 +16,6 @@ using namespace zandrel;
 using namespace zandrel::testing;
 
 namespace {
-
-/// The places where `before` and `after` differ, as the standard word of `wordBytes` bytes counts
-/// them (`bigEndian` puts its least significant byte last).
-std::vector<ExportedBit> Differences(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
-                                     int32_t wordBytes, bool bigEndian) {
-    std::vector<ExportedBit> places;
-    const int32_t count = static_cast<int32_t>(before.size());
-    for (int32_t byte = 0; byte < count; ++byte) {
-        const int32_t word = byte / wordBytes;
-        const bool wholeWord = (word + 1) * wordBytes <= count;
-        const int32_t inWord = bigEndian && wholeWord ? wordBytes - 1 - byte % wordBytes : byte % wordBytes;
-        for (int32_t bit = 0; bit < 8; ++bit)
-            if (((before[static_cast<size_t>(byte)] ^ after[static_cast<size_t>(byte)]) >> bit) & 1)
-                places.push_back({byte, bit, word, inWord * 8 + bit});
-    }
-    return places;
-}
 
 /// Flips `cell` and checks that the export changes exactly where destinationsOf says.
 void ExpectFlipChangesItsDestinations(Document& doc, const Layout& layout, int32_t cell, int32_t wordBytes,
@@ -42,7 +26,7 @@ void ExpectFlipChangesItsDestinations(Document& doc, const Layout& layout, int32
     ASSERT_TRUE(destinations.known) << what;
     SetCell(doc, cell, static_cast<uint8_t>(doc.Cells()[static_cast<size_t>(cell)] ^ CELL_VALUE));
     doc.ExportBin(layout);
-    EXPECT_EQ(destinations.bits, Differences(before, doc.ExportData(), wordBytes, bigEndian))
+    EXPECT_EQ(destinations.bits, ExportDifferences(before, doc.ExportData(), wordBytes, bigEndian))
         << what << ", cell " << cell;
 }
 

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <random>
 
+#include "../core/ExportDifferences.h"
 #include "MainFormFixture.h"
 #include "render/CellGeometry.h"
 #include "render/CellStatus.h"
@@ -28,18 +29,9 @@ CellDestinations FlipOracle(const Document& doc, const Layout& layout, int32_t c
                   {}};
     copy.apply(flip);
     copy.ExportBin(layout);
-    const std::vector<uint8_t>& after = copy.ExportData();
     CellDestinations destinations;
     destinations.wordBits = 8 * wordBytes;
-    const int32_t count = static_cast<int32_t>(before.size());
-    for (int32_t byte = 0; byte < count; ++byte) {
-        const int32_t word = byte / wordBytes;
-        const bool whole = (word + 1) * wordBytes <= count;
-        const int32_t inWord = bigEndian && whole ? wordBytes - 1 - byte % wordBytes : byte % wordBytes;
-        for (int32_t bit = 0; bit < 8; ++bit)
-            if (((before[static_cast<size_t>(byte)] ^ after[static_cast<size_t>(byte)]) >> bit) & 1)
-                destinations.bits.push_back({byte, bit, word, inWord * 8 + bit});
-    }
+    destinations.bits = zandrel::testing::ExportDifferences(before, copy.ExportData(), wordBytes, bigEndian);
     return destinations;
 }
 
