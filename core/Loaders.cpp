@@ -166,7 +166,7 @@ std::optional<LoadedDocument> LoadBinFile(const std::string& path, const ExportO
     }
     // A file that shrank while it was read gives the bits that were there.
     cells->resize(static_cast<size_t>(8 * stored));
-    return LoadedDocument{std::move(*cells), options, {}};
+    return LoadedDocument{std::move(*cells), options, {}, {}};
 }
 
 std::optional<LoadedDocument> LoadTextFile(const std::string& path, const ExportOptions& options,
@@ -192,7 +192,7 @@ std::optional<LoadedDocument> LoadTextFile(const std::string& path, const Export
         if (got < block.size()) break;
     }
     cells->resize(static_cast<size_t>(scanner.bitCount()));
-    LoadedDocument loaded{std::move(*cells), options, {}};
+    LoadedDocument loaded{std::move(*cells), options, {}, {}};
     loaded.layout.BitsPerRow = scanner.bitsPerRow();
     if (scanner.bitsPerOutput() != 0) loaded.layout.BitsPerOutput = scanner.bitsPerOutput();
     return loaded;

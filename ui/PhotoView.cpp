@@ -156,7 +156,7 @@ std::optional<std::pair<int64_t, int64_t>> PhotoView::cellAt(photo::Point point)
 void PhotoView::showCell(int64_t row, int64_t col) {
     const std::optional<photo::PhotoGrid> fit = grid();
     if (!fit || row < 0 || col < 0 || row >= shape_.rows || col >= shape_.cols) return;
-    shownCell_ = std::make_pair(row, col);
+    mark({row, col});
     const double pitch = fit->localPitch(row, col);
     if (pitch > 0 && pitch * scale_ < 4 * kMarkedPitch)
         scale_ = std::min(kMaxScale, 4 * kMarkedPitch / pitch);
@@ -164,6 +164,18 @@ void PhotoView::showCell(int64_t row, int64_t col) {
     followsWindow_ = false;
     origin_ = {centre.x - width() / (2 * scale_), centre.y - height() / (2 * scale_)};
     update();
+}
+
+void PhotoView::markCell(int64_t row, int64_t col) {
+    if (row < 0 || col < 0 || row >= shape_.rows || col >= shape_.cols) return;
+    mark({row, col});
+}
+
+void PhotoView::mark(std::pair<int64_t, int64_t> cell) {
+    if (shownCell_ == cell) return;
+    shownCell_ = cell;
+    update();
+    emit cellMarked(cell.first, cell.second);
 }
 
 // --- Drawing ------------------------------------------------------------------------------------
@@ -363,8 +375,7 @@ void PhotoView::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF moved = event->position() - pressAt_;
     if (event->button() == Qt::LeftButton && std::hypot(moved.x(), moved.y()) < 3) {
         if (const auto cell = cellAt(photoOf(event->position()))) {
-            shownCell_ = cell;
-            update();
+            mark(*cell);
             emit cellClicked(cell->first, cell->second);
         }
     }

@@ -20,6 +20,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/photo/PhotoGrid.h"
 
@@ -39,5 +40,14 @@ struct PhotoFitRecord {
 /// The section that keeps `fit`; its photo path is written relative to `projectPath`'s folder when
 /// both are on one file system tree, as given otherwise.
 std::string PhotoFitSection(const PhotoFitRecord& fit, const std::string& projectPath);
+
+/// The fit kept in `trailer`, the bytes after a project's cells and layout script: none when they
+/// do not begin a fit section, and none with `unreadable` set when they begin one that this
+/// reader cannot read. A relative photo path is taken from `projectPath`'s folder.
+struct PhotoFitRead {
+    std::optional<PhotoFitRecord> fit;
+    bool unreadable = false;
+};
+PhotoFitRead ReadPhotoFitSection(std::string_view trailer, const std::string& projectPath);
 
 }  // namespace zandrel::photo
