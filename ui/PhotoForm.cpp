@@ -417,6 +417,7 @@ void TPhotoForm::scheduleReading(Pending what) {
     ReadBitsButton->setEnabled(false);
     if (what != Pending::Classify) samplesCurrent_ = false;
     if (!plane_ || !hasCorners_) return;
+    if (what == Pending::Read) previewCellsInSight();
     if (worker_.running()) {
         pending_ = std::max(pending_, what);
         return;
@@ -439,6 +440,35 @@ void TPhotoForm::scheduleReading(Pending what) {
     worker_.start(
         [request = std::move(*request)](Progress& progress) { return ReadPhotoWork(request, progress); });
     showRunning(true);
+}
+
+void TPhotoForm::previewCellsInSight() {
+    // While the worker samples every cell, the few in sight are read here at once, with the
+    // threshold and doubt of the last reading, so that a corner being dragged shows its bits as it
+    // moves. The worker's reading then takes their place.
+    if (!reading_) return;
+    const std::optional<PhotoReadRequest> asked = readRequest();
+    if (!asked || static_cast<int64_t>(reading_->cells.size()) != asked->shape.cols * asked->shape.rows)
+        return;
+    const PhotoReadRequest& request = *asked;
+    const PhotoView::CellsInSight sight = View->cellsInSight();
+    if (sight.rows.empty() || sight.cols.empty()) return;
+    try {
+        const photo::PhotoGrid grid(request.shape, request.corners, plane_->width, plane_->height);
+        photo::ReadSettings settings = request.settings;
+        settings.threshold = settings.threshold.value_or(reading_->threshold);
+        settings.ambiguity = settings.ambiguity.value_or(reading_->ambiguity);
+        const photo::PhotoReading part = photo::ClassifySamples(
+            photo::SampleCells(*plane_, grid, sight.rows, sight.cols, settings.sampleRadius), settings);
+        std::vector<uint8_t> cells = reading_->cells;
+        size_t next = 0;
+        for (const int64_t row : sight.rows)
+            for (const int64_t col : sight.cols)
+                cells[static_cast<size_t>(row * request.shape.cols + col)] = part.cells[next++];
+        View->setCells(std::move(cells));
+    } catch (const Error&) {
+        // A fit that makes no grid, or cells all alike: the worker's reading says so.
+    }
 }
 
 void TPhotoForm::workEnded(const std::shared_ptr<const PhotoOutcome>& outcome) {

@@ -134,6 +134,8 @@ private:
     photo::PhotoFitRecord fitOfReading() const;
     /// The request the fields spell; none (with the reason shown) when they spell none.
     std::optional<PhotoReadRequest> readRequest();
+    /// Reads the cells in sight at once, as a foretaste of the worker's reading.
+    void previewCellsInSight();
     void workEnded(const std::shared_ptr<const PhotoOutcome>& outcome);
     void photoOpened(const PhotoOutcome& outcome);
     void readingMade(const PhotoOutcome& outcome);

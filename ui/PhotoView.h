@@ -40,6 +40,12 @@ public:
     double scale() const { return scale_; }
     QPointF widgetOf(photo::Point point) const;
     photo::Point photoOf(QPointF at) const;
+    /// The rows and columns of the cells in sight, while they are far enough apart on the screen
+    /// to be marked one by one; both empty otherwise.
+    struct CellsInSight {
+        std::vector<int64_t> rows, cols;
+    };
+    CellsInSight cellsInSight() const;
     /// The cell whose centre is nearest to the photo point, when it lies within half a pitch.
     std::optional<std::pair<int64_t, int64_t>> cellAt(photo::Point point) const;
 

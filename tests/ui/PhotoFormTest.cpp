@@ -319,3 +319,18 @@ TEST_F(PhotoFormTest, AProjectKeepsThePhotoAndItsFitAndShowsThemAgainWhenOpened)
     const std::string saved((std::istreambuf_iterator<char>(again)), {});
     EXPECT_NE(saved.find("[PhotoFit]\nPhoto = die.png\nCols = 24\n"), std::string::npos);
 }
+
+TEST_F(PhotoFormTest, WhileTheGridMovesTheCellsInSightShowTheirBitsBeforeTheWorkerHasReadThemAll) {
+    openPhotoOf(smallDie());
+    typeCorners(truth.corners);
+    form->View->showCell(0, 0);  // close enough for every cell in sight to be marked
+    const QImage before = form->View->grab().toImage();
+    // The grid one pitch to the right: each cell in sight now stands on its right neighbour.
+    const double pitch = smallDie().pitch;
+    for (int i = 0; i < 4; ++i) form->moveCorner(i, form->corners()[i].x + pitch, form->corners()[i].y);
+    const QImage moving = form->View->grab().toImage();
+    waitForReading();
+    const QImage read = form->View->grab().toImage();
+    EXPECT_NE(read, before);
+    EXPECT_EQ(moving, read) << "the bits in sight were read before the worker's reading came";
+}
