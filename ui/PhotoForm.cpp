@@ -314,15 +314,16 @@ void TPhotoForm::showFit(const photo::PhotoFitRecord& fit) {
     ColGroupsEdit->setText(groupText(fit.shape.colGroups));
     RowGroupsEdit->setText(groupText(fit.shape.rowGroups));
     SampleRadiusEdit->setText(fit.sampleRadius ? QString::number(*fit.sampleRadius, 'g', 17) : QString());
-    AmbiguityEdit->setText(QString::number(fit.ambiguity, 'g', 17));
+    AmbiguityEdit->setText(fit.ambiguityChosen ? QString::number(fit.ambiguity, 'g', 17) : QString());
     {
         // The photo is opened below, once, in the fit's channel.
         const QSignalBlocker channelQuiet(ChannelBox), darkQuiet(DarkIsOneBox);
         ChannelBox->setCurrentText(ToQString(fit.channel));
         DarkIsOneBox->setChecked(fit.darkIsOne);
     }
-    // The threshold the bits were read with, so that the reading shown is theirs.
-    manualThreshold_ = fit.threshold;
+    // A threshold found from the samples is found again, the same from the same photo and fit.
+    manualThreshold_.reset();
+    if (fit.thresholdChosen) manualThreshold_ = fit.threshold;
     corners_ = fit.corners;
     hasCorners_ = true;
     cornersOfOpening_ = fit.corners;
@@ -376,6 +377,8 @@ photo::PhotoFitRecord TPhotoForm::fitOfReading() const {
     fit.threshold = reading_->threshold;
     fit.darkIsOne = DarkIsOneBox->isChecked();
     fit.ambiguity = reading_->ambiguity;
+    fit.thresholdChosen = manualThreshold_.has_value();
+    fit.ambiguityChosen = !AmbiguityEdit->text().trimmed().isEmpty();
     return fit;
 }
 

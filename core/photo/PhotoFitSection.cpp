@@ -80,9 +80,11 @@ bool take(PhotoFitRecord& fit, std::string_view key, std::string_view value, boo
             const std::optional<double> threshold = numberOf<double>(value);
             if (!threshold) return false;
             fit.threshold = *threshold;
-        } else if (key == "DarkIsOne") {
+        } else if (key == "DarkIsOne" || key == "ThresholdChosen" || key == "AmbiguityChosen") {
             if (value != "0" && value != "1") return false;
-            fit.darkIsOne = value == "1";
+            (key == "DarkIsOne"         ? fit.darkIsOne
+             : key == "ThresholdChosen" ? fit.thresholdChosen
+                                        : fit.ambiguityChosen) = value == "1";
         } else if (key == "Ambiguity") {
             const std::optional<double> ambiguity = numberOf<double>(value);
             if (!ambiguity || *ambiguity < 0) return false;
@@ -114,7 +116,9 @@ std::string PhotoFitSection(const PhotoFitRecord& fit, const std::string& projec
     if (fit.sampleRadius) section += "SampleRadius = " + number(*fit.sampleRadius) + "\n";
     section += "Threshold = " + number(fit.threshold) + "\n";
     section += std::string("DarkIsOne = ") + (fit.darkIsOne ? "1" : "0") + "\n";
-    section += "Ambiguity = " + number(fit.ambiguity) + "\n\n";
+    section += "Ambiguity = " + number(fit.ambiguity) + "\n";
+    section += std::string("ThresholdChosen = ") + (fit.thresholdChosen ? "1" : "0") + "\n";
+    section += std::string("AmbiguityChosen = ") + (fit.ambiguityChosen ? "1" : "0") + "\n\n";
     return section;
 }
 

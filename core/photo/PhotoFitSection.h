@@ -16,7 +16,12 @@
 //   Threshold = 0.43
 //   DarkIsOne = 0
 //   Ambiguity = 0.04
+//   ThresholdChosen = 0       (1 when the threshold was given rather than found from the samples)
+//   AmbiguityChosen = 0       (1 when the ambiguity was given rather than taken from the classes)
 //   <empty line>
+//
+// Threshold and Ambiguity are the values the cells were read with; a section without the Chosen
+// keys has them as given.
 
 #include <optional>
 #include <string>
@@ -35,6 +40,9 @@ struct PhotoFitRecord {
     double threshold = 0;
     bool darkIsOne = false;
     double ambiguity = 0;
+    /// Whether the threshold and ambiguity were given rather than worked out from the samples.
+    bool thresholdChosen = true;
+    bool ambiguityChosen = true;
 };
 
 /// The section that keeps `fit`; its photo path is written relative to `projectPath`'s folder when

@@ -22,6 +22,7 @@ PhotoFitRecord grouped() {
     fit.threshold = 0.4375;
     fit.darkIsOne = true;
     fit.ambiguity = 0.0625;
+    fit.thresholdChosen = false;
     return fit;
 }
 
@@ -49,6 +50,8 @@ TEST(PhotoFitSectionTest, AFitReadsBackAsItWasWrittenWithItsPhotoBesideTheProjec
     EXPECT_EQ(read.fit->threshold, 0.4375);
     EXPECT_TRUE(read.fit->darkIsOne);
     EXPECT_EQ(read.fit->ambiguity, 0.0625);
+    EXPECT_FALSE(read.fit->thresholdChosen);
+    EXPECT_TRUE(read.fit->ambiguityChosen);
 
     // A project moved with its photo still finds it.
     EXPECT_EQ(ReadPhotoFitSection(section, "/elsewhere/rom.bit").fit->photoPath, "/elsewhere/rom 1%.png");
@@ -68,8 +71,11 @@ TEST(PhotoFitSectionTest, OtherBytesAreNoFitAndABrokenFitIsUnreadable) {
     EXPECT_FALSE(ReadPhotoFitSection("", "rom.bit").unreadable);
 
     const std::string corners = "Corners = 1,1;9,1;9,9;1,9\n";
-    EXPECT_TRUE(ReadPhotoFitSection("[PhotoFit]\nPhoto = a.png\nLater = x\n" + corners, "rom.bit").fit)
+    const PhotoFitRead older =
+        ReadPhotoFitSection("[PhotoFit]\nPhoto = a.png\nLater = x\n" + corners, "rom.bit");
+    ASSERT_TRUE(older.fit)
         << "keys of later versions are passed over, and the end of the bytes ends the section";
+    EXPECT_TRUE(older.fit->thresholdChosen && older.fit->ambiguityChosen) << "the values in force, as given";
     for (const std::string& section : {
              "[PhotoFit]\n"s + corners,                           // no photo
              "[PhotoFit]\nPhoto = a.png\n\n"s,                    // no corners
@@ -82,6 +88,7 @@ TEST(PhotoFitSectionTest, OtherBytesAreNoFitAndABrokenFitIsUnreadable) {
              "[PhotoFit]\nPhoto = a.png\nSampleRadius = 0\n"s + corners,
              "[PhotoFit]\nPhoto = a.png\nThreshold = nan\n"s + corners,
              "[PhotoFit]\nPhoto = a.png\nDarkIsOne = yes\n"s + corners,
+             "[PhotoFit]\nPhoto = a.png\nThresholdChosen = 2\n"s + corners,
              "[PhotoFit]\nPhoto = a.png\nAmbiguity = -0.1\n"s + corners,
              "[PhotoFit]\nPhoto: a.png\n"s + corners,  // no " = "
          }) {

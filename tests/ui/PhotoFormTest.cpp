@@ -301,6 +301,7 @@ TEST_F(PhotoFormTest, AProjectKeepsThePhotoAndItsFitAndShowsThemAgainWhenOpened)
     EXPECT_EQ(form->RowsEdit->text(), "16");
     EXPECT_EQ(form->ColGroupsEdit->text(), "8:1.5");
     EXPECT_EQ(form->AmbiguityEdit->text(), "0.125");
+    EXPECT_NE(form->SummaryLabel->text().indexOf("(automatic)"), -1) << "a threshold found is found again";
     EXPECT_EQ(form->reading()->cells, read) << "the same reading, doubtful cells and all";
     EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text;
     closeWindows();
