@@ -43,7 +43,7 @@ std::optional<Number> numberOf(std::string_view text) {
 
 std::string absolutePath(const std::string& photo, const std::string& project) {
     const std::filesystem::path path(photo);
-    if (path.is_absolute()) return photo;
+    if (path.is_absolute()) return path.lexically_normal().string();
     std::error_code error;
     const std::filesystem::path base = std::filesystem::absolute(project, error).parent_path();
     return error ? photo : (base / path).lexically_normal().string();
