@@ -56,7 +56,8 @@ bool take(PhotoFitRecord& fit, std::string_view key, std::string_view value, boo
     try {
         if (key == "Photo") {
             std::optional<std::string> path = PercentUnescaped(value);
-            if (!path || path->empty()) return false;
+            // No file system names a file with a NUL in its path.
+            if (!path || path->empty() || path->find('\0') != std::string::npos) return false;
             fit.photoPath = std::move(*path);
             hasPhoto = true;
         } else if (key == "Cols" || key == "Rows") {

@@ -80,6 +80,7 @@ TEST(PhotoFitSectionTest, OtherBytesAreNoFitAndABrokenFitIsUnreadable) {
              "[PhotoFit]\n"s + corners,                           // no photo
              "[PhotoFit]\nPhoto = a.png\n\n"s,                    // no corners
              "[PhotoFit]\nPhoto = a%2.png\n"s + corners,          // a cut escape
+             "[PhotoFit]\nPhoto = a%00.png\n"s + corners,         // a NUL in the path
              "[PhotoFit]\nPhoto = a.png\nCols = 1\n"s + corners,  // too few columns
              "[PhotoFit]\nPhoto = a.png\nRows = 9999999999999999999\n"s + corners,
              "[PhotoFit]\nPhoto = a.png\nColGroups = 0:1\n"s + corners,  // groups of none
