@@ -1,0 +1,239 @@
+// The photo window at 400 megapixels (a 20000 x 20000 grey PNG written once into the temporary
+// folder): decoding it and showing it whole, then a pan step and a zoom step of the view, each
+// painted into a 1600 x 900 picture as the window paints itself. Times are set beside a memcpy
+// measured in the same run: of the photo's samples for the opening, of the painted picture for a
+// step (counter "x_memcpy").
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <string>
+#include <vector>
+
+#include "ui/LayoutSearch.h"
+#include "ui/PhotoView.h"
+#include "ui/PhotoWork.h"
+
+using namespace zandrel;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kViewWidth = 1600, kViewHeight = 900;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+/// Seconds of one memcpy of `bytes` bytes between buffers already in use: the best of a few.
+double memcpySeconds(size_t bytes) {
+    std::vector<char> from(bytes, 1), to(bytes, 2);
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = Clock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        best = std::min(best, seconds(Clock::now() - start));
+    }
+    return best;
+}
+
+/// A grey PNG of `side` x `side` pixels: cells of a die's array, bright or dark by a hash, over
+/// a slow gradient. Written once, with the fastest compression; removed when the program ends.
+class PhotoFile {
+public:
+    explicit PhotoFile(int side)
+        : path_((std::filesystem::temp_directory_path() /
+                 ("zandrel-bench-photo-" + std::to_string(side) + ".png"))
+                    .string()) {
+        cv::Mat image(side, side, CV_8U);
+        for (int y = 0; y < side; ++y) {
+            uint8_t* row = image.ptr<uint8_t>(y);
+            for (int x = 0; x < side; ++x) {
+                const uint32_t cell =
+                    (static_cast<uint32_t>(x / 10) * 2654435761u) ^ (static_cast<uint32_t>(y / 10) * 40503u);
+                const bool inSpot = x % 10 > 2 && x % 10 < 8 && y % 10 > 2 && y % 10 < 8;
+                const int base = 40 + (x + y) / (side / 40 + 1);
+                row[x] = static_cast<uint8_t>(std::min(255, base + (inSpot && ((cell >> 7) & 1) ? 120 : 0)));
+            }
+        }
+        if (!cv::imwrite(path_, image, {cv::IMWRITE_PNG_COMPRESSION, 1}))
+            std::fprintf(stderr, "could not write %s\n", path_.c_str());
+    }
+    ~PhotoFile() { std::filesystem::remove(path_); }
+    PhotoFile(const PhotoFile&) = delete;
+    PhotoFile& operator=(const PhotoFile&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+/// The one photo file of this run, made on first use.
+const PhotoFile& photoFile(int side) {
+    static std::unique_ptr<PhotoFile> file;
+    if (!file || file->path().find("-" + std::to_string(side) + ".png") == std::string::npos) {
+        file.reset();
+        file = std::make_unique<PhotoFile>(side);
+    }
+    return *file;
+}
+
+PhotoOutcome openPhoto(int side) {
+    AtomicProgress progress;
+    return LoadPhotoWork(photoFile(side).path(), photo::Channel::Luma, progress);
+}
+
+/// The view as the photo window shows it, at the screen size of the figures.
+struct ShownPhoto {
+    PhotoView view;
+    QImage screen{kViewWidth, kViewHeight, QImage::Format_RGB32};
+
+    explicit ShownPhoto(const PhotoOutcome& opened) {
+        view.resize(kViewWidth, kViewHeight);
+        view.show();
+        QApplication::processEvents();
+        view.setPicture(opened.picture);
+    }
+    void paint() { view.render(&screen); }
+    void drag(QPointF from, QPointF to) {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+
+private:
+    void send(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, view.mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&view, &event);
+    }
+};
+
+/// The photo opened once for the step benchmarks, which share it.
+const PhotoOutcome& openedPhoto(int side) {
+    static std::unique_ptr<PhotoOutcome> opened;
+    static int openedSide = 0;
+    if (!opened || openedSide != side) {
+        opened.reset();
+        opened = std::make_unique<PhotoOutcome>(openPhoto(side));
+        openedSide = side;
+    }
+    return *opened;
+}
+
+void reportSteps(benchmark::State& state, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    if (times.empty()) return;
+    const double copy = memcpySeconds(size_t{kViewWidth} * kViewHeight * 4);
+    state.counters["median_ms"] = times[times.size() / 2] * 1e3;
+    state.counters["p95_ms"] = times[times.size() * 95 / 100] * 1e3;
+    state.counters["max_ms"] = times.back() * 1e3;
+    state.counters["memcpy_us"] = copy * 1e6;
+    state.counters["x_memcpy"] = times[times.size() / 2] / copy;
+}
+
+/// Decoding the PNG (OpenCV), the channel's plane and the picture's levels, then the first paint
+/// of the whole photo in the window.
+void BM_OpenAndShowPhoto(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    photoFile(side);
+    double load = 0, firstPaint = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const PhotoOutcome opened = openPhoto(side);
+        const auto loaded = Clock::now();
+        if (!opened.error.empty()) {
+            state.SkipWithError(opened.error.c_str());
+            break;
+        }
+        ShownPhoto shown(opened);
+        shown.paint();
+        const auto painted = Clock::now();
+        load += seconds(loaded - start);
+        firstPaint += seconds(painted - loaded);
+        state.SetIterationTime(seconds(painted - start));
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    const double copy = memcpySeconds(static_cast<size_t>(side) * static_cast<size_t>(side) * sizeof(float));
+    state.counters["megapixels"] = static_cast<double>(side) * side / 1e6;
+    state.counters["load_s"] = load / iterations;
+    state.counters["first_paint_ms"] = firstPaint / iterations * 1e3;
+    state.counters["memcpy_ms"] = copy * 1e3;
+    state.counters["x_memcpy"] = (load + firstPaint) / iterations / copy;
+}
+BENCHMARK(BM_OpenAndShowPhoto)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// Drags of (37, 23) screen pixels at one photo pixel a screen pixel, turning back before the
+/// photo's edge; each step is the drag and the paint after it.
+void BM_PanStep(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    ShownPhoto shown(openedPhoto(side));
+    shown.view.zoomBy(1 / shown.view.scale(), QPointF(kViewWidth / 2.0, kViewHeight / 2.0));
+    shown.paint();
+    std::vector<double> times;
+    double direction = 1;
+    for (auto _ : state) {
+        const photo::Point centre = shown.view.photoOf(QPointF(kViewWidth / 2.0, kViewHeight / 2.0));
+        if (centre.x > side - kViewWidth || centre.y > side - kViewHeight) direction = -1;
+        if (centre.x < kViewWidth || centre.y < kViewHeight) direction = 1;
+        const QPointF from(800, 450);
+        const auto start = Clock::now();
+        shown.drag(from, from - direction * QPointF(37, 23));
+        shown.paint();
+        const auto took = Clock::now() - start;
+        state.SetIterationTime(seconds(took));
+        times.push_back(seconds(took));
+    }
+    reportSteps(state, std::move(times));
+}
+BENCHMARK(BM_PanStep)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+/// Wheel steps of 1.25 about a point off the centre, in from the whole photo to four screen pixels
+/// a photo pixel and out again; each step is the zoom and the paint after it.
+void BM_ZoomStep(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    ShownPhoto shown(openedPhoto(side));
+    const double whole = shown.view.scale();
+    shown.paint();
+    std::vector<double> times;
+    double factor = 1.25;
+    const QPointF at(kViewWidth * 0.4, kViewHeight * 0.6);
+    for (auto _ : state) {
+        if (shown.view.scale() > 4) factor = 1 / 1.25;
+        if (shown.view.scale() < whole) factor = 1.25;
+        const auto start = Clock::now();
+        shown.view.zoomBy(factor, at);
+        shown.paint();
+        const auto took = Clock::now() - start;
+        state.SetIterationTime(seconds(took));
+        times.push_back(seconds(took));
+    }
+    reportSteps(state, std::move(times));
+}
+BENCHMARK(BM_ZoomStep)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg && !text.contains("propagateSizeHints"))
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
