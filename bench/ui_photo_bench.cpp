@@ -1,8 +1,10 @@
 // The photo window at 400 megapixels (a 20000 x 20000 grey PNG written once into the temporary
-// folder): decoding it and showing it whole, then a pan step and a zoom step of the view, each
-// painted into a 1600 x 900 picture as the window paints itself. Times are set beside a memcpy
-// measured in the same run: of the photo's samples for the opening, of the painted picture for a
-// step (counter "x_memcpy").
+// folder, removed at the end): decoding it and showing it whole, then pan and zoom steps of the
+// view, each painted into a 1600 x 900 picture as the window paints itself. A step's time is that
+// of the step and the first paint after it; "sharp" adds the paints after it that make the tiles
+// the first left unmade. Times are set beside a memcpy measured in the same run: of the photo's
+// samples for the opening, of the painted picture for a step (counter "x_memcpy"). The first
+// argument is the photo's side; ctest runs none of these.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -106,6 +109,22 @@ struct ShownPhoto {
         view.setPicture(opened.picture);
     }
     void paint() { view.render(&screen); }
+    /// Paints again until the picture stops changing, as the window does while tiles in sight
+    /// remain to be made; the seconds of the paints that changed it.
+    double paintUntilSharp() {
+        double took = 0;
+        for (;;) {
+            const QImage before = screen.copy();
+            const auto start = Clock::now();
+            paint();
+            const double paintTime = seconds(Clock::now() - start);
+            if (screen == before) break;
+            took += paintTime;
+        }
+        // The repaints the view asked for, on the window's own surface.
+        QApplication::processEvents();
+        return took;
+    }
     void drag(QPointF from, QPointF to) {
         send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
         send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
@@ -131,23 +150,57 @@ const PhotoOutcome& openedPhoto(int side) {
     return *opened;
 }
 
-void reportSteps(benchmark::State& state, std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    if (times.empty()) return;
-    const double copy = memcpySeconds(size_t{kViewWidth} * kViewHeight * 4);
-    state.counters["median_ms"] = times[times.size() / 2] * 1e3;
-    state.counters["p95_ms"] = times[times.size() * 95 / 100] * 1e3;
-    state.counters["max_ms"] = times.back() * 1e3;
-    state.counters["memcpy_us"] = copy * 1e6;
-    state.counters["x_memcpy"] = times[times.size() / 2] / copy;
+/// Seconds of processor time of this program, all its threads (Qt blends large pictures on several):
+/// with other programs busy on the machine, a step's wall time counts their turns as well.
+double processorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+/// Times each step with the first paint after it, in wall and processor time, and (not in the
+/// benchmark's time) the paints after it until the picture is sharp.
+class StepTimes {
+public:
+    template <class Step>
+    void time(benchmark::State& state, ShownPhoto& shown, Step step) {
+        const double processorStart = processorSeconds();
+        const auto start = Clock::now();
+        step();
+        shown.paint();
+        const double took = seconds(Clock::now() - start);
+        processor_.push_back(processorSeconds() - processorStart);
+        state.SetIterationTime(took);
+        wall_.push_back(took);
+        sharp_.push_back(took + shown.paintUntilSharp());
+    }
+
+    void report(benchmark::State& state) {
+        if (wall_.empty()) return;
+        for (auto* times : {&wall_, &processor_, &sharp_}) std::sort(times->begin(), times->end());
+        const auto median = [](const std::vector<double>& times) { return times[times.size() / 2] * 1e3; };
+        state.counters["median_ms"] = median(wall_);
+        state.counters["p95_ms"] = wall_[wall_.size() * 95 / 100] * 1e3;
+        state.counters["max_ms"] = wall_.back() * 1e3;
+        state.counters["cpu_median_ms"] = median(processor_);
+        state.counters["cpu_max_ms"] = processor_.back() * 1e3;
+        state.counters["sharp_median_ms"] = median(sharp_);
+        state.counters["sharp_max_ms"] = sharp_.back() * 1e3;
+        const double copy = memcpySeconds(size_t{kViewWidth} * kViewHeight * 4);
+        state.counters["memcpy_us"] = copy * 1e6;
+        state.counters["x_memcpy"] = wall_[wall_.size() / 2] / copy;
+    }
+
+private:
+    std::vector<double> wall_, processor_, sharp_;
+};
 
 /// Decoding the PNG (OpenCV), the channel's plane and the picture's levels, then the first paint
 /// of the whole photo in the window.
 void BM_OpenAndShowPhoto(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     photoFile(side);
-    double load = 0, firstPaint = 0;
+    double load = 0, firstPaint = 0, sharp = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         const PhotoOutcome opened = openPhoto(side);
@@ -161,6 +214,7 @@ void BM_OpenAndShowPhoto(benchmark::State& state) {
         const auto painted = Clock::now();
         load += seconds(loaded - start);
         firstPaint += seconds(painted - loaded);
+        sharp += seconds(painted - loaded) + shown.paintUntilSharp();
         state.SetIterationTime(seconds(painted - start));
     }
     const double iterations = static_cast<double>(state.iterations());
@@ -168,35 +222,41 @@ void BM_OpenAndShowPhoto(benchmark::State& state) {
     state.counters["megapixels"] = static_cast<double>(side) * side / 1e6;
     state.counters["load_s"] = load / iterations;
     state.counters["first_paint_ms"] = firstPaint / iterations * 1e3;
+    state.counters["first_sharp_ms"] = sharp / iterations * 1e3;
     state.counters["memcpy_ms"] = copy * 1e3;
     state.counters["x_memcpy"] = (load + firstPaint) / iterations / copy;
 }
 BENCHMARK(BM_OpenAndShowPhoto)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-/// Drags of (37, 23) screen pixels at one photo pixel a screen pixel, turning back before the
-/// photo's edge; each step is the drag and the paint after it.
+/// Drags of (37, 23) screen pixels at (second argument) hundredths of a screen pixel a photo pixel,
+/// turning back before the photo's edge; each step is the drag and the paint after it. At one
+/// screen pixel a photo pixel the tiles are copied, below two they are smoothed, above drawn
+/// enlarged.
 void BM_PanStep(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     ShownPhoto shown(openedPhoto(side));
-    shown.view.zoomBy(1 / shown.view.scale(), QPointF(kViewWidth / 2.0, kViewHeight / 2.0));
+    const double scale = static_cast<double>(state.range(1)) / 100;
+    shown.view.zoomBy(scale / shown.view.scale(), QPointF(kViewWidth / 2.0, kViewHeight / 2.0));
     shown.paint();
-    std::vector<double> times;
+    shown.paintUntilSharp();
+    StepTimes times;
     double direction = 1;
     for (auto _ : state) {
         const photo::Point centre = shown.view.photoOf(QPointF(kViewWidth / 2.0, kViewHeight / 2.0));
-        if (centre.x > side - kViewWidth || centre.y > side - kViewHeight) direction = -1;
-        if (centre.x < kViewWidth || centre.y < kViewHeight) direction = 1;
+        if (centre.x > side - kViewWidth / scale || centre.y > side - kViewHeight / scale) direction = -1;
+        if (centre.x < kViewWidth / scale || centre.y < kViewHeight / scale) direction = 1;
         const QPointF from(800, 450);
-        const auto start = Clock::now();
-        shown.drag(from, from - direction * QPointF(37, 23));
-        shown.paint();
-        const auto took = Clock::now() - start;
-        state.SetIterationTime(seconds(took));
-        times.push_back(seconds(took));
+        times.time(state, shown, [&] { shown.drag(from, from - direction * QPointF(37, 23)); });
     }
-    reportSteps(state, std::move(times));
+    times.report(state);
 }
-BENCHMARK(BM_PanStep)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_PanStep)
+    ->Args({20000, 100})
+    ->Args({20000, 70})
+    ->Args({20000, 300})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 /// Wheel steps of 1.25 about a point off the centre, in from the whole photo to four screen pixels
 /// a photo pixel and out again; each step is the zoom and the paint after it.
@@ -205,22 +265,41 @@ void BM_ZoomStep(benchmark::State& state) {
     ShownPhoto shown(openedPhoto(side));
     const double whole = shown.view.scale();
     shown.paint();
-    std::vector<double> times;
+    StepTimes times;
     double factor = 1.25;
     const QPointF at(kViewWidth * 0.4, kViewHeight * 0.6);
     for (auto _ : state) {
         if (shown.view.scale() > 4) factor = 1 / 1.25;
         if (shown.view.scale() < whole) factor = 1.25;
-        const auto start = Clock::now();
-        shown.view.zoomBy(factor, at);
-        shown.paint();
-        const auto took = Clock::now() - start;
-        state.SetIterationTime(seconds(took));
-        times.push_back(seconds(took));
+        times.time(state, shown, [&] { shown.view.zoomBy(factor, at); });
     }
-    reportSteps(state, std::move(times));
+    times.report(state);
 }
 BENCHMARK(BM_ZoomStep)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+/// The worst zoom step: from just coarse enough for the first halving to just fine enough for the
+/// photo's own pixels, none of whose tiles is made yet (the view is given the photo afresh, outside
+/// the time).
+void BM_ZoomStepIntoUnmadeLevel(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    const PhotoOutcome& opened = openedPhoto(side);
+    ShownPhoto shown(opened);
+    const QPointF centre(kViewWidth / 2.0, kViewHeight / 2.0);
+    StepTimes times;
+    for (auto _ : state) {
+        shown.view.setPicture(opened.picture);
+        shown.view.zoomBy(0.5 / shown.view.scale(), centre);
+        shown.paint();
+        shown.paintUntilSharp();
+        times.time(state, shown, [&] { shown.view.zoomBy(1.01, centre); });
+    }
+    times.report(state);
+}
+BENCHMARK(BM_ZoomStepIntoUnmadeLevel)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace
 
