@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -195,6 +197,16 @@ private:
     std::vector<double> wall_, processor_, sharp_;
 };
 
+/// A line of /proc/self/status in megabytes ("VmRSS": resident now, "VmHWM": the most resident so
+/// far); 0 where there is none.
+double statusMegabytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::strtod(line.c_str() + field.size() + 1, nullptr) / 1024;
+    return 0;
+}
+
 /// Decoding the PNG (OpenCV), the channel's plane and the picture's levels, then the first paint
 /// of the whole photo in the window.
 void BM_OpenAndShowPhoto(benchmark::State& state) {
@@ -216,6 +228,9 @@ void BM_OpenAndShowPhoto(benchmark::State& state) {
         firstPaint += seconds(painted - loaded);
         sharp += seconds(painted - loaded) + shown.paintUntilSharp();
         state.SetIterationTime(seconds(painted - start));
+        // Before the memcpy below, whose two buffers would be the peak.
+        state.counters["resident_mb"] = statusMegabytes("VmRSS");
+        state.counters["peak_resident_mb"] = statusMegabytes("VmHWM");
     }
     const double iterations = static_cast<double>(state.iterations());
     const double copy = memcpySeconds(static_cast<size_t>(side) * static_cast<size_t>(side) * sizeof(float));
