@@ -111,7 +111,7 @@ const QImage& PhotoTiles::make(int level, int64_t tx, int64_t ty) {
     const uint64_t key = keyOf(level, tx, ty);
     QImage image = makeImage(level, tx, ty);
     uses_.push_front(key);
-    return tiles_.insert_or_assign(key, Held{std::move(image), uses_.begin()}).first->second.image;
+    return tiles_.emplace(key, Held{std::move(image), uses_.begin()}).first->second.image;
 }
 
 void PhotoTiles::trim(size_t keep) {

@@ -35,6 +35,7 @@ public:
     /// Tiles kept, or those in sight when more: 64 of 514 x 514 x 4 bytes, about 68 MB, more than
     /// two screens of 1600 x 900 at the finest level drawn smoothed.
     static constexpr size_t kCachedTiles = 64;
+    /// A paint's time for making tiles: with the drawing, a frame stays within 16 ms.
     static constexpr std::chrono::milliseconds kMakingTime{6};
 
     /// How a view shows the photo: screen pixels per photo pixel, the photo point at the view's
@@ -65,6 +66,7 @@ private:
 
     /// The tile of `level` at column `tx` and row `ty` of tiles when made, marked as just used.
     const QImage* held(int level, int64_t tx, int64_t ty);
+    /// Makes the tile, which is not held.
     const QImage& make(int level, int64_t tx, int64_t ty);
     QImage makeImage(int level, int64_t tx, int64_t ty) const;
     /// Draws the part of the tile in `clip` (screen pixels).

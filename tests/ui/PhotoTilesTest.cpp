@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include "core/photo/PhotoPlane.h"
 #include "ui/LayoutSearch.h"
