@@ -477,7 +477,9 @@ void TPhotoForm::previewCellsInSight() {
 void TPhotoForm::workEnded(const std::shared_ptr<const PhotoOutcome>& outcome) {
     showRunning(false);
     if (outcome->stopped) {
-        StatusLabel->setText("Stopped. The fit is as it was.");
+        // A stopped opening leaves the photo shown before, if any.
+        StatusLabel->setText(outcome->photoPath.empty() ? "Stopped. The fit is as it was."
+                                                        : "Stopped. The photo was not opened.");
     } else if (!outcome->error.empty()) {
         if (!outcome->photoPath.empty()) {
             StatusLabel->clear();

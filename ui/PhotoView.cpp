@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -73,6 +74,7 @@ PhotoView::PhotoView(QWidget* parent) : QWidget(parent) {
 
 void PhotoView::setPicture(std::shared_ptr<const PhotoPicture> picture) {
     picture_ = std::move(picture);
+    tiles_.setPicture(picture_);
     fitPhoto();
 }
 
@@ -89,9 +91,8 @@ void PhotoView::setCells(std::vector<uint8_t> cells) {
 }
 
 photo::Point PhotoView::photoSize() const {
-    if (!picture_ || picture_->levels.empty()) return {0, 0};
-    return {static_cast<double>(picture_->levels.front().width()),
-            static_cast<double>(picture_->levels.front().height())};
+    if (!picture_) return {0, 0};
+    return {static_cast<double>(picture_->plane->width), static_cast<double>(picture_->plane->height)};
 }
 
 void PhotoView::fitPhoto() {
@@ -187,38 +188,17 @@ void PhotoView::resizeEvent(QResizeEvent*) {
 void PhotoView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(32, 32, 36));
-    if (!picture_ || picture_->levels.empty()) {
+    if (!picture_) {
         painter.setPen(Qt::lightGray);
         painter.drawText(rect(), Qt::AlignCenter, "Open a photo of the die to read its bits.");
         return;
     }
-    drawPhoto(painter);
+    // Tiles left unmade by this paint are made by the next, as soon as the events queued are
+    // handled.
+    if (!tiles_.draw(painter, {scale_, origin_, QSizeF(size())}))
+        QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
     drawGrid(painter);
     drawHandles(painter);
-}
-
-void PhotoView::drawPhoto(QPainter& painter) const {
-    // The coarsest picture that still has a pixel for every screen pixel, and of it only the part
-    // in sight.
-    size_t level = 0;
-    while (level + 1 < picture_->levels.size() && scale_ * static_cast<double>(1 << (level + 1)) <= 1.0)
-        ++level;
-    const QImage& image = picture_->levels[level];
-    const photo::Point size = photoSize();
-    const double shrink = size.x / image.width();
-    const photo::Point topLeft = photoOf({0, 0});
-    const photo::Point bottomRight = photoOf(QPointF(width(), height()));
-    const double left = std::clamp(std::floor(topLeft.x / shrink), 0.0, static_cast<double>(image.width()));
-    const double top = std::clamp(std::floor(topLeft.y / shrink), 0.0, static_cast<double>(image.height()));
-    const double right =
-        std::clamp(std::ceil(bottomRight.x / shrink) + 1, 0.0, static_cast<double>(image.width()));
-    const double bottom =
-        std::clamp(std::ceil(bottomRight.y / shrink) + 1, 0.0, static_cast<double>(image.height()));
-    if (right <= left || bottom <= top) return;
-    const QRectF source(left, top, right - left, bottom - top);
-    const QRectF target(widgetOf({left * shrink, top * shrink}), widgetOf({right * shrink, bottom * shrink}));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale_ * shrink < 2);
-    painter.drawImage(target, image, source);
 }
 
 void PhotoView::drawGrid(QPainter& painter) const {

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "core/photo/PhotoGrid.h"
-#include "ui/PhotoWork.h"
+#include "ui/PhotoPicture.h"
+#include "ui/PhotoTiles.h"
 
 namespace zandrel {
 
@@ -70,7 +71,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void drawPhoto(QPainter& painter) const;
     void drawGrid(QPainter& painter) const;
     void drawCellMarks(QPainter& painter, const photo::PhotoGrid& grid) const;
     void drawHandles(QPainter& painter) const;
@@ -81,6 +81,7 @@ private:
     photo::Point photoSize() const;
 
     std::shared_ptr<const PhotoPicture> picture_;
+    PhotoTiles tiles_;
     photo::GridShape shape_;
     photo::Corners corners_{};
     bool hasFit_ = false;

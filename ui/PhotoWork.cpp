@@ -10,42 +10,51 @@ namespace zandrel {
 
 namespace {
 
-/// The plane's values as 8-bit grey, and its halvings.
-std::shared_ptr<const PhotoPicture> greyPicture(const photo::PhotoPlane& plane) {
-    auto picture = std::make_shared<PhotoPicture>();
-    QImage image(static_cast<int>(plane.width), static_cast<int>(plane.height), QImage::Format_Grayscale8);
-    if (image.isNull()) throw std::bad_alloc();
-    for (int64_t y = 0; y < plane.height; ++y) {
-        uchar* line = image.scanLine(static_cast<int>(y));
-        const float* values = plane.values.data() + y * plane.width;
-        for (int64_t x = 0; x < plane.width; ++x)
-            line[x] = static_cast<uchar>(std::clamp(values[x], 0.0f, 1.0f) * 255.0f + 0.5f);
+/// One step of a piece of work: its reports fill steps [from, to) of the whole's kWholeSteps.
+class ProgressStep : public Progress {
+public:
+    static constexpr int64_t kWholeSteps = 1000;
+
+    ProgressStep(Progress& whole, int64_t from, int64_t to) : whole_(whole), from_(from), to_(to) {}
+    void begin(std::string_view) override {}
+    bool advance(int64_t done, int64_t total) override {
+        const int64_t share = total > 0 ? (to_ - from_) * std::clamp<int64_t>(done, 0, total) / total : 0;
+        return whole_.advance(from_ + share, kWholeSteps);
     }
-    picture->levels.push_back(std::move(image));
-    for (;;) {
-        const QImage& last = picture->levels.back();
-        if (std::max(last.width(), last.height()) <= PhotoPicture::kSmallestLevelSide) break;
-        QImage half = last.scaled(std::max(1, last.width() / 2), std::max(1, last.height() / 2),
-                                  Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (half.isNull()) throw std::bad_alloc();
-        picture->levels.push_back(std::move(half));
-    }
-    return picture;
-}
+    void end() override {}
+
+private:
+    Progress& whole_;
+    int64_t from_, to_;
+};
+
+/// The steps of the whole a decoding takes; the picture's levels take the rest.
+constexpr int64_t kDecodingSteps = 850;
 
 /// QImage counts pixels in int, and its scan lines in int bytes.
 constexpr int64_t kMaxDrawnSide = 1 << 30;
 
 }  // namespace
 
-PhotoOutcome LoadPhotoWork(const std::string& path, photo::Channel channel, Progress&) {
+PhotoOutcome LoadPhotoWork(const std::string& path, photo::Channel channel, Progress& progress) {
     PhotoOutcome outcome;
     outcome.photoPath = path;
     try {
-        auto plane = std::make_shared<photo::PhotoPlane>(photo::LoadPhotoPlane(path, channel));
+        ProgressStep decoding(progress, 0, kDecodingSteps);
+        std::optional<photo::PhotoPlane> decoded = photo::LoadPhotoPlane(path, channel, decoding);
+        if (!decoded) {
+            outcome.stopped = true;
+            return outcome;
+        }
+        auto plane = std::make_shared<const photo::PhotoPlane>(std::move(*decoded));
         if (plane->width > kMaxDrawnSide || plane->height > kMaxDrawnSide)
             throw Error("The photo " + path + " is too large to show.");
-        outcome.picture = greyPicture(*plane);
+        ProgressStep levels(progress, kDecodingSteps, ProgressStep::kWholeSteps);
+        outcome.picture = MakePhotoPicture(plane, levels);
+        if (!outcome.picture) {
+            outcome.stopped = true;
+            return outcome;
+        }
         outcome.plane = std::move(plane);
     } catch (const std::bad_alloc&) {
         outcome.error = "There is not enough memory to open the photo " + path + ".";

@@ -4,7 +4,6 @@
 // worker thread: the window hands it copies of what it reads and receives what it made through a
 // queued signal on the window's thread. The worker never sees the document or a widget.
 
-#include <QImage>
 #include <QObject>
 #include <array>
 #include <functional>
@@ -18,16 +17,9 @@
 #include "core/photo/PhotoPlane.h"
 #include "core/photo/PhotoReading.h"
 #include "ui/LayoutSearch.h"
+#include "ui/PhotoPicture.h"
 
 namespace zandrel {
-
-/// A photo as the window draws it: grey pictures at halving scales, the first the photo's own
-/// size, down to one no side of which exceeds kSmallestLevelSide, so that a far view never draws
-/// from the whole photo.
-struct PhotoPicture {
-    static constexpr int kSmallestLevelSide = 1024;
-    std::vector<QImage> levels;
-};
 
 /// What one piece of photo work ended with; the fields it did not make stay empty.
 struct PhotoOutcome {
@@ -43,7 +35,7 @@ struct PhotoOutcome {
     photo::Corners readCorners{};
     /// In the program's words; empty when the work ran.
     std::string error;
-    /// The user stopped the work; nothing else is set.
+    /// The user stopped the work; nothing else is set but the path of a photo being opened.
     bool stopped = false;
 };
 
@@ -57,7 +49,8 @@ struct PhotoReadRequest {
     bool refine = false;
 };
 
-/// Decodes the photo at `path` for its `channel` and makes its grey picture. Never throws.
+/// Decodes the photo at `path` for its `channel` and makes its grey picture, reporting the three
+/// steps as one progress; the decoder alone cannot stop before it ends. Never throws.
 PhotoOutcome LoadPhotoWork(const std::string& path, photo::Channel channel, Progress& progress);
 
 /// Reads the bits again from samples already taken, under other settings. Never throws.

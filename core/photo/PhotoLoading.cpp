@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <opencv2/core.hpp>
@@ -29,12 +30,18 @@ ChannelWeights weightsOf(Channel channel) {
     return {0.299f, 0.587f, 0.114f};
 }
 
-/// Fills `plane` from a decoded image of element type T (uint8_t or uint16_t) with `channels`
-/// interleaved values per pixel in OpenCV's order: grey, grey and alpha, BGR or BGRA.
+/// Rows are filled this many at a time, with a report between: at 400 megapixels one every few
+/// milliseconds.
+constexpr int64_t kRowsPerReport = 256;
+
+/// Fills rows [from, to) of `plane` from a decoded image of element type T (uint8_t or uint16_t)
+/// with `channels` interleaved values per pixel in OpenCV's order: grey, grey and alpha, BGR or
+/// BGRA.
 template <class T>
-void fillPlane(const cv::Mat& image, int channels, ChannelWeights w, float scale, PhotoPlane& plane) {
+void fillRows(const cv::Mat& image, int channels, ChannelWeights w, float scale, PhotoPlane& plane,
+              int64_t from, int64_t to) {
     const bool grey = channels <= 2;
-    for (int64_t y = 0; y < plane.height; ++y) {
+    for (int64_t y = from; y < to; ++y) {
         const T* row = image.ptr<T>(static_cast<int>(y));
         float* out = plane.values.data() + y * plane.width;
         if (grey) {
@@ -73,7 +80,14 @@ Channel ParseChannel(const std::string& text) {
     throw Error("the channel is luma, red, green or blue, not '" + text + "'");
 }
 
-PhotoPlane LoadPhotoPlane(const std::string& path, Channel channel) {
+namespace {
+
+/// The plane of the photo at `path`; none when `progress` (if any) asks to stop. The progress counts
+/// the photo's rows twice: once for the decoder, whole as it cannot report, and once as they are
+/// filled.
+std::optional<PhotoPlane> loadPlane(const std::string& path, Channel channel, Progress* progress) {
+    ProgressTask task(progress, "Decoding the photo");
+    if (!task.advance(0, 1)) return std::nullopt;
     const cv::Mat image = decode(path);
     if (image.empty() || image.dims != 2 || image.rows < 1 || image.cols < 1)
         throw Error("Cannot read the photo '" + path +
@@ -93,11 +107,26 @@ PhotoPlane LoadPhotoPlane(const std::string& path, Channel channel) {
                     std::to_string(plane.width) + " x " + std::to_string(plane.height) + " pixels.");
     }
     const ChannelWeights weights = weightsOf(channel);
-    if (depth == CV_8U)
-        fillPlane<uint8_t>(image, channels, weights, 1.0f / 255, plane);
-    else
-        fillPlane<uint16_t>(image, channels, weights, 1.0f / 65535, plane);
+    for (int64_t from = 0; from < plane.height; from += kRowsPerReport) {
+        if (!task.advance(plane.height + from, 2 * plane.height)) return std::nullopt;
+        const int64_t to = std::min(plane.height, from + kRowsPerReport);
+        if (depth == CV_8U)
+            fillRows<uint8_t>(image, channels, weights, 1.0f / 255, plane, from, to);
+        else
+            fillRows<uint16_t>(image, channels, weights, 1.0f / 65535, plane, from, to);
+    }
+    task.advance(2 * plane.height, 2 * plane.height);
     return plane;
+}
+
+}  // namespace
+
+PhotoPlane LoadPhotoPlane(const std::string& path, Channel channel) {
+    return std::move(*loadPlane(path, channel, nullptr));
+}
+
+std::optional<PhotoPlane> LoadPhotoPlane(const std::string& path, Channel channel, Progress& progress) {
+    return loadPlane(path, channel, &progress);
 }
 
 }  // namespace zandrel::photo

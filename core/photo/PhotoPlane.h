@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/Progress.h"
 
 namespace zandrel::photo {
 
@@ -27,5 +30,9 @@ struct PhotoPlane {
 /// photo gives its grey value for every channel. Throws Error with a message naming the file when
 /// it cannot be read.
 PhotoPlane LoadPhotoPlane(const std::string& path, Channel channel);
+
+/// As above, reporting to `progress` as the rows are filled (once before the decoder starts and
+/// once after it ends: the decoder itself cannot be interrupted); none when the user stopped it.
+std::optional<PhotoPlane> LoadPhotoPlane(const std::string& path, Channel channel, Progress& progress);
 
 }  // namespace zandrel::photo
