@@ -12,6 +12,7 @@
 
 #include "core/InputFile.h"
 #include "core/LoadMessages.h"
+#include "core/LoadRun.h"
 #include "core/TextKernels.h"
 
 namespace zandrel {
@@ -129,19 +130,9 @@ std::optional<std::vector<uint8_t>> cellsForLoad(size_t count, UserFeedback& fee
     }
 }
 
-}  // namespace
-
-FileKind FileKindOfPath(std::string_view path) {
-    if (path.size() >= 4) {
-        const std::string_view ending = path.substr(path.size() - 4);
-        if (ending == ".txt") return FileKind::BitText;
-        if (ending == ".bit") return FileKind::Project;
-    }
-    return FileKind::Binary;
-}
-
-std::optional<LoadedDocument> LoadBinFile(const std::string& path, const ExportOptions& options,
-                                          UserFeedback& feedback) {
+std::optional<LoadedDocument> readBinFile(const std::string& path, const ExportOptions& options,
+                                          LoadRun& run) {
+    UserFeedback& feedback = run.feedback();
     InputFile file(path);
     if (!file.isOpen()) {
         feedback.message(messages::kCannotOpenBinary, messages::kError);
@@ -157,7 +148,7 @@ std::optional<LoadedDocument> LoadBinFile(const std::string& path, const ExportO
 
     std::vector<uint8_t> block(static_cast<size_t>(std::min<int64_t>(size, kReadBlock)));
     int64_t stored = 0;
-    while (stored < size) {
+    while (run.goOn(8 * stored, 8 * size) && stored < size) {
         const size_t want = static_cast<size_t>(std::min<int64_t>(size - stored, kReadBlock));
         const size_t got = file.read(block.data(), want);
         expandBytes(block.data(), got, cells->data() + 8 * stored);
@@ -169,8 +160,9 @@ std::optional<LoadedDocument> LoadBinFile(const std::string& path, const ExportO
     return LoadedDocument{std::move(*cells), options, {}};
 }
 
-std::optional<LoadedDocument> LoadTextFile(const std::string& path, const ExportOptions& options,
-                                           UserFeedback& feedback) {
+std::optional<LoadedDocument> readTextFile(const std::string& path, const ExportOptions& options,
+                                           LoadRun& run) {
+    UserFeedback& feedback = run.feedback();
     InputFile file(path);
     if (!file.isOpen()) {
         feedback.message(messages::kCannotOpenText, messages::kError);
@@ -186,9 +178,11 @@ std::optional<LoadedDocument> LoadTextFile(const std::string& path, const Export
 
     BitTextScanner scanner(cells->data(), size, feedback);
     std::vector<uint8_t> block(kReadBlock);
-    for (;;) {
+    int64_t seen = 0;
+    while (run.goOn(seen, size)) {
         const size_t got = file.read(block.data(), block.size());
         scanner.scan(block.data(), got);
+        seen += static_cast<int64_t>(got);
         if (got < block.size()) break;
     }
     cells->resize(static_cast<size_t>(scanner.bitCount()));
@@ -198,17 +192,41 @@ std::optional<LoadedDocument> LoadTextFile(const std::string& path, const Export
     return loaded;
 }
 
+}  // namespace
+
+FileKind FileKindOfPath(std::string_view path) {
+    if (path.size() >= 4) {
+        const std::string_view ending = path.substr(path.size() - 4);
+        if (ending == ".txt") return FileKind::BitText;
+        if (ending == ".bit") return FileKind::Project;
+    }
+    return FileKind::Binary;
+}
+
+std::optional<LoadedDocument> LoadBinFile(const std::string& path, const ExportOptions& options,
+                                          UserFeedback& feedback, Progress* progress) {
+    LoadRun run(feedback, progress, path);
+    return run.finish(readBinFile(path, options, run));
+}
+
+std::optional<LoadedDocument> LoadTextFile(const std::string& path, const ExportOptions& options,
+                                           UserFeedback& feedback, Progress* progress) {
+    LoadRun run(feedback, progress, path);
+    return run.finish(readTextFile(path, options, run));
+}
+
 std::optional<LoadedDocument> LoadDocumentFile(FileKind kind, const std::string& path,
-                                               const ExportOptions& options, UserFeedback& feedback) {
+                                               const ExportOptions& options, UserFeedback& feedback,
+                                               Progress* progress) {
     switch (kind) {
         case FileKind::BitText:
-            return LoadTextFile(path, options, feedback);
+            return LoadTextFile(path, options, feedback, progress);
         case FileKind::Project:
-            return LoadBitProject(path, options, feedback);
+            return LoadBitProject(path, options, feedback, progress);
         case FileKind::Binary:
             break;
     }
-    return LoadBinFile(path, options, feedback);
+    return LoadBinFile(path, options, feedback, progress);
 }
 
 void TakeLoadedDocument(Document& doc, LoadedDocument&& loaded, const std::string& path, LayoutTexts& edits,
