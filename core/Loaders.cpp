@@ -130,6 +130,19 @@ std::optional<std::vector<uint8_t>> cellsForLoad(size_t count, UserFeedback& fee
     }
 }
 
+/// Room for `count` cells that a loader adds block by block; nothing, after telling the user,
+/// when there is no memory. Cells added to the room never need more memory.
+std::optional<std::vector<uint8_t>> roomForCells(size_t count, UserFeedback& feedback) {
+    try {
+        std::vector<uint8_t> cells;
+        cells.reserve(count);
+        return cells;
+    } catch (const std::bad_alloc&) {
+        feedback.message(messages::kNoMemory, messages::kError);
+        return std::nullopt;
+    }
+}
+
 std::optional<LoadedDocument> readBinFile(const std::string& path, const ExportOptions& options,
                                           LoadRun& run) {
     UserFeedback& feedback = run.feedback();
@@ -143,7 +156,9 @@ std::optional<LoadedDocument> readBinFile(const std::string& path, const ExportO
         feedback.message(messages::kBinaryTooLarge, messages::kError);
         return std::nullopt;
     }
-    std::optional<std::vector<uint8_t>> cells = cellsForLoad(static_cast<size_t>(size) * 8, feedback);
+    // The cells come in block by block, each while its memory is fresh in the cache: filling them
+    // all with zeros first cost as much as the whole read, and before any step of the progress.
+    std::optional<std::vector<uint8_t>> cells = roomForCells(static_cast<size_t>(size) * 8, feedback);
     if (!cells) return std::nullopt;
 
     std::vector<uint8_t> block(static_cast<size_t>(std::min<int64_t>(size, kReadBlock)));
@@ -151,12 +166,12 @@ std::optional<LoadedDocument> readBinFile(const std::string& path, const ExportO
     while (run.goOn(8 * stored, 8 * size) && stored < size) {
         const size_t want = static_cast<size_t>(std::min<int64_t>(size - stored, kReadBlock));
         const size_t got = file.read(block.data(), want);
+        // A file that shrank while it was read gives the bits that were there.
+        cells->resize(static_cast<size_t>(8 * (stored + static_cast<int64_t>(got))));
         expandBytes(block.data(), got, cells->data() + 8 * stored);
         stored += static_cast<int64_t>(got);
         if (got < want) break;
     }
-    // A file that shrank while it was read gives the bits that were there.
-    cells->resize(static_cast<size_t>(8 * stored));
     return LoadedDocument{std::move(*cells), options, {}};
 }
 

@@ -153,14 +153,17 @@ std::optional<LoadedDocument> readBitProject(const std::string& path, const Expo
     }
     LoadedDocument loaded{{}, header.options, header.layout};
     try {
-        loaded.cells.assign(static_cast<size_t>(count), 0);
+        loaded.cells.reserve(static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {
         feedback.message(messages::kNoMemory, messages::kError);
         return std::nullopt;
     }
+    // Block by block, each added to the room reserved (which needs no more memory) just before it
+    // is read.
     for (size_t stored = 0; stored < static_cast<size_t>(count);) {
         if (!run.goOn(headerBytes + static_cast<int64_t>(stored), file.size())) return std::nullopt;
         const size_t want = std::min(static_cast<size_t>(count) - stored, kCellBlock);
+        loaded.cells.resize(stored + want);
         if (file.read(loaded.cells.data() + stored, want) != want) {
             feedback.message(messages::kUnreadableData, messages::kErrorUpper);
             return std::nullopt;
