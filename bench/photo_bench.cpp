@@ -1,5 +1,6 @@
-// Reading 1 Mbit of cells (1024 x 1024) from a synthetic 100-megapixel die photo, and refining its
-// fit, each beside a memcpy of the photo's samples in the same run.
+// Reading 1 Mbit of cells (1024 x 1024) from a synthetic 100-megapixel die photo, refining its fit,
+// and reading the bits again from the samples under another threshold, beside a memcpy of the
+// photo's samples in the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -51,9 +52,21 @@ void BM_RefineOneMbitFit(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(photo::RefineCorners(p.plane, grid, {}).moves[0]);
 }
 
+/// A threshold dragged by hand, or found again: the bits read again from the samples taken.
+void BM_ClassifyOneMbit(benchmark::State& state) {
+    const auto& p = bigPhoto();
+    const photo::PhotoGrid grid(bigShape(), p.corners, p.plane.width, p.plane.height);
+    const std::vector<float> samples = photo::ReadPhoto(p.plane, grid, {}).samples;
+    photo::ReadSettings settings;
+    if (state.range(0) != 0) settings.threshold = 0.45;
+    for (auto _ : state) benchmark::DoNotOptimize(photo::ClassifySamples(samples, settings).doubtful);
+    state.SetLabel(state.range(0) != 0 ? "threshold by hand" : "automatic threshold");
+}
+
 BENCHMARK(BM_MemcpyPhotoPlane)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOneMbitFrom100Megapixels)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RefineOneMbitFit)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ClassifyOneMbit)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(0);
 
 }  // namespace
 

@@ -92,9 +92,16 @@ int runReadPhoto(const CliOptions& options, StderrFeedback& feedback) {
     const int64_t groupSize = shape.colGroups ? std::min(shape.colGroups->size, shape.cols) : shape.cols;
     switch (FileKindOfPath(options.output)) {
         case FileKind::Project: {
-            const photo::PhotoFitRecord fit{
-                options.input,     shape,           grid.corners(),   asked.channel, asked.sampleRadius,
-                reading.threshold, asked.darkIsOne, reading.ambiguity};
+            const photo::PhotoFitRecord fit{options.input,
+                                            shape,
+                                            grid.corners(),
+                                            asked.channel,
+                                            asked.sampleRadius,
+                                            reading.threshold,
+                                            asked.darkIsOne,
+                                            reading.ambiguity,
+                                            asked.threshold != "auto",
+                                            asked.ambiguity.has_value()};
             writeProject(options.output, std::move(reading), fit, feedback);
             break;
         }

@@ -172,7 +172,7 @@ std::optional<LoadedDocument> readBinFile(const std::string& path, const ExportO
         stored += static_cast<int64_t>(got);
         if (got < want) break;
     }
-    return LoadedDocument{std::move(*cells), options, {}};
+    return LoadedDocument{std::move(*cells), options, {}, {}};
 }
 
 std::optional<LoadedDocument> readTextFile(const std::string& path, const ExportOptions& options,
@@ -201,7 +201,7 @@ std::optional<LoadedDocument> readTextFile(const std::string& path, const Export
         if (got < block.size()) break;
     }
     cells->resize(static_cast<size_t>(scanner.bitCount()));
-    LoadedDocument loaded{std::move(*cells), options, {}};
+    LoadedDocument loaded{std::move(*cells), options, {}, {}};
     loaded.layout.BitsPerRow = scanner.bitsPerRow();
     if (scanner.bitsPerOutput() != 0) loaded.layout.BitsPerOutput = scanner.bitsPerOutput();
     return loaded;

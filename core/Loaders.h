@@ -29,6 +29,9 @@ struct LoadedDocument {
     ExportOptions options;
     /// The layout values the file brings, for the layout edits.
     LayoutUpdate layout;
+    /// What a project keeps after its cells and its layout script, for the parts of the program
+    /// that wrote it (the photo and its grid fit); empty for other files.
+    std::string trailer;
 };
 
 /// Which loader reads a file.

@@ -92,8 +92,10 @@ struct ProjectHeader {
 
 /// The layout script kept after the cells, or none: a project without one has the standard
 /// layout, whatever was in force before. A section that cannot be read costs the script, not
-/// the cells.
-std::shared_ptr<const LayoutScript> readScriptSection(InputFile& file, UserFeedback& feedback) {
+/// the cells. What follows the script (everything after the cells when there is none) goes to
+/// `trailer`.
+std::shared_ptr<const LayoutScript> readScriptSection(InputFile& file, UserFeedback& feedback,
+                                                      std::string& trailer) {
     std::string section;
     char block[64 * 1024];
     for (size_t got = sizeof block; got == sizeof block && section.size() <= kMaxProjectScriptSection;) {
@@ -106,7 +108,10 @@ std::shared_ptr<const LayoutScript> readScriptSection(InputFile& file, UserFeedb
     else
         read.unreadable = true;
     // Bytes after the cells that are no script section are passed over, as they always were.
-    if (read.unreadable) feedback.message(messages::kUnreadableScript, messages::kWarning);
+    if (read.unreadable)
+        feedback.message(messages::kUnreadableScript, messages::kWarning);
+    else
+        trailer = section.substr(read.end);
     return read.script;
 }
 
@@ -151,7 +156,7 @@ std::optional<LoadedDocument> readBitProject(const std::string& path, const Expo
         feedback.message(messages::kUnreadableData, messages::kErrorUpper);
         return std::nullopt;
     }
-    LoadedDocument loaded{{}, header.options, header.layout};
+    LoadedDocument loaded{{}, header.options, header.layout, {}};
     try {
         loaded.cells.reserve(static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {
@@ -170,7 +175,7 @@ std::optional<LoadedDocument> readBitProject(const std::string& path, const Expo
         }
         stored += want;
     }
-    loaded.options.script = readScriptSection(file, feedback);
+    loaded.options.script = readScriptSection(file, feedback, loaded.trailer);
     return loaded;
 }
 

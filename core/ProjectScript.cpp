@@ -3,7 +3,7 @@
 #include <charconv>
 #include <optional>
 
-#include "core/HexText.h"
+#include "core/PercentText.h"
 
 namespace zandrel {
 
@@ -11,55 +11,20 @@ namespace {
 
 constexpr std::string_view kSectionLine = "[LayoutScript]\n";
 
-bool needsEscape(unsigned char c) { return c < 0x20 || c == 0x7F || c == '%' || c == '='; }
-
-std::string escaped(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (!needsEscape(c)) {
-            out.push_back(ch);
-            continue;
-        }
-        out.push_back('%');
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 15]);
-    }
-    return out;
-}
-
-std::optional<std::string> unescaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        const int high = HexDigitValue(text[i + 1]), low = HexDigitValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string ProjectScriptSection(const LayoutScript& script) {
     std::string section(kSectionLine);
-    section += "File = " + escaped(script.fileName) + "\n";
+    section += "File = " + PercentEscaped(script.fileName, "=") + "\n";
     for (const auto& [name, value] : script.params)
-        section += "Param = " + escaped(name) + "=" + escaped(value) + "\n";
+        section += "Param = " + PercentEscaped(name, "=") + "=" + PercentEscaped(value, "=") + "\n";
     section += "Bytes = " + std::to_string(script.text.size()) + "\n\n";
     section += script.text;
     return section;
 }
 
 ProjectScriptRead ReadProjectScriptSection(std::string_view section) {
+    const std::string_view whole = section;
     if (!section.starts_with(kSectionLine)) return {};
     const ProjectScriptRead unreadable{nullptr, true};
     section.remove_prefix(kSectionLine.size());
@@ -77,14 +42,14 @@ ProjectScriptRead ReadProjectScriptSection(std::string_view section) {
         const std::string_view key = line.substr(0, separator);
         const std::string_view value = line.substr(separator + 3);
         if (key == "File") {
-            std::optional<std::string> name = unescaped(value);
+            std::optional<std::string> name = PercentUnescaped(value);
             if (!name) return unreadable;
             script.fileName = std::move(*name);
         } else if (key == "Param") {
             const size_t equals = value.find('=');
             if (equals == std::string_view::npos) return unreadable;
-            std::optional<std::string> name = unescaped(value.substr(0, equals));
-            std::optional<std::string> text = unescaped(value.substr(equals + 1));
+            std::optional<std::string> name = PercentUnescaped(value.substr(0, equals));
+            std::optional<std::string> text = PercentUnescaped(value.substr(equals + 1));
             if (!name || !text) return unreadable;
             script.params.emplace_back(std::move(*name), std::move(*text));
         } else if (key == "Bytes") {
@@ -97,7 +62,8 @@ ProjectScriptRead ReadProjectScriptSection(std::string_view section) {
     }
     if (!bytes || *bytes > section.size()) return unreadable;
     script.text.assign(section.substr(0, *bytes));
-    return {std::make_shared<const LayoutScript>(std::move(script)), false};
+    const size_t end = whole.size() - section.size() + *bytes;
+    return {std::make_shared<const LayoutScript>(std::move(script)), false, end};
 }
 
 }  // namespace zandrel

@@ -33,6 +33,8 @@ inline constexpr size_t kMaxProjectScriptSection = size_t{64} << 20;
 struct ProjectScriptRead {
     std::shared_ptr<const LayoutScript> script;
     bool unreadable = false;
+    /// The bytes of `section` the script's section takes; what follows belongs to other sections.
+    size_t end = 0;
 };
 ProjectScriptRead ReadProjectScriptSection(std::string_view section);
 

@@ -17,6 +17,7 @@
 #include "core/LayoutTexts.h"
 #include "core/Path.h"
 #include "core/RecentFiles.h"
+#include "core/photo/PhotoFitSection.h"
 #include "render/PointerReadout.h"
 #include "ui/Dialogs.h"
 #include "ui/DialogsFeedback.h"
@@ -36,6 +37,7 @@ class DocumentRefresh;
 class TExportForm;
 class TFindLayoutForm;
 class THexForm;
+class TPhotoForm;
 struct RealizedCandidate;
 class TSelPatForm;
 
@@ -275,6 +277,23 @@ private:
     /// The status bar again for the pointer where it last was, after a refresh.
     void updateCellStatus();
     void showCellStatus(std::optional<int32_t> cell);
+
+    // The photo the cells were read from (ui/MainfrmPhoto.cpp).
+    /// The "Read from photo" window, made the first time.
+    TPhotoForm* photoForm();
+    /// After a file was opened: the photo and fit its `trailer` keeps are shown again, or none is
+    /// kept any longer. A photo that cannot be found is reported; its fit stays with the project.
+    void takePhotoFitOf(std::string_view trailer, const std::string& path);
+    /// What a project saved to `projectPath` keeps after its cells: the photo and its fit.
+    std::string photoFitTrailer(const std::string& projectPath) const;
+    /// Whether the document's cells are those of the array read from the photo, row by row.
+    bool cellsAreFromPhoto() const;
+    /// The array cell of document cell `cell`, while the cells are those read from the photo.
+    std::optional<std::pair<int64_t, int64_t>> photoCellOf(int32_t cell) const;
+    /// Marks document cell `cell` on the photo, and centres the photo on it when `centred`.
+    void showCellOnPhoto(std::optional<int32_t> cell, bool centred) const;
+    /// Shows array cell (row, col) in the bit view: centred and outlined.
+    void showPhotoCellInBitView(int64_t row, int64_t col);
     /// Makes `options` the document's (with their layout script) and refreshes; a script that
     /// fails puts the earlier options back and shows why.
     void changeLayoutScript(const ExportOptions& options);
@@ -347,6 +366,9 @@ private:
     std::optional<QPoint> lastPointer_;
     /// The cell Next difference showed last; -1 for none.
     int32_t lastDifferenceShown_ = -1;
+
+    /// The photo and fit the cells were read from, kept with the project; none for other cells.
+    std::optional<photo::PhotoFitRecord> photoFit_;
 
     /// Follows the builds of layout script maps.
     std::unique_ptr<Progress> mapProgress_;

@@ -60,6 +60,7 @@ void TMainForm::Nextdifference1Click() {
         lastDifferenceShown_ = cell;
         const CellRect rect = CellGeometry(refresh_->shownLayout(), count).rect(cell);
         BitImageEnView->centreOn((rect.x1 + rect.x2) / 2, (rect.y1 + rect.y2) / 2);
+        showCellOnPhoto(cell, true);
         return;
     }
 }

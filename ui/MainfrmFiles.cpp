@@ -81,6 +81,7 @@ void TMainForm::openFile(const std::string& path) {
     FileOpenDialog.FileName = path;
     workingDir_ = DirectoryPart(path);
     if (!loaded) return;
+    const std::string trailer = std::move(loaded->trailer);
     LayoutTexts edits = layoutTexts();
     TakeLoadedDocument(doc_, std::move(*loaded), path, edits, feedback_);
     rememberRecentFile(path);
@@ -88,6 +89,7 @@ void TMainForm::openFile(const std::string& path) {
     refreshAfterOpen();
     startNewHistory();
     markSaved(FileKindOfPath(path) == FileKind::Project ? path : std::string());
+    takePhotoFitOf(trailer, path);
 }
 
 std::optional<std::string> TMainForm::runProjectSaveDialog() {
@@ -97,7 +99,7 @@ std::optional<std::string> TMainForm::runProjectSaveDialog() {
 void TMainForm::SaveBitProjButtonClick() {
     const std::optional<std::string> path = runProjectSaveDialog();
     if (!path) return;
-    if (SaveBitProject(doc_, readLayout(), *path, feedback_) > 0) markSaved(*path);
+    if (SaveBitProject(doc_, readLayout(), *path, feedback_, photoFitTrailer(*path)) > 0) markSaved(*path);
 }
 
 void TMainForm::SaveImageButtonClick() {

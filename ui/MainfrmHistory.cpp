@@ -91,7 +91,7 @@ bool TMainForm::saveBeforeClose() {
     if (path->empty()) path = runProjectSaveDialog();
     if (!path) return false;
     try {
-        if (SaveBitProject(doc_, readLayout(), *path, feedback_) <= 0) return false;
+        if (SaveBitProject(doc_, readLayout(), *path, feedback_, photoFitTrailer(*path)) <= 0) return false;
     } catch (const std::exception& error) {
         ReportError(error);
         return false;

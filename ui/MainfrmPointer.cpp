@@ -38,7 +38,9 @@ void TMainForm::BitImageEnViewMouseMove(int x, int y) {
     showReadout(*readout);
     if (dragMode_ != 0) actOnPointer(x, y, dragMode_);
     lastPointer_ = QPoint(x, y);
-    showCellStatus(cellUnderPointer(x, y));
+    const std::optional<int32_t> cell = cellUnderPointer(x, y);
+    showCellStatus(cell);
+    showCellOnPhoto(cell, false);
 }
 
 void TMainForm::BitImageEnViewMouseUp(int, int, int) { dragMode_ = 0; }

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <cmath>
@@ -182,6 +183,9 @@ void TPhotoForm::buildControls() {
     StatusLabel->setObjectName("StatusLabel");
     StatusLabel->setWordWrap(true);
     side->addWidget(StatusLabel);
+    CellLabel = new QLabel(this);
+    CellLabel->setObjectName("CellLabel");
+    side->addWidget(CellLabel);
 
     side->addWidget(new QLabel("Doubtful cells:", this));
     DoubtfulList = new QListWidget(this);
@@ -210,9 +214,9 @@ void TPhotoForm::bindCommands() {
     onClick(AutoThresholdButton, &TPhotoForm::AutoThresholdButtonClick);
     onClick(NextDoubtfulButton, &TPhotoForm::NextDoubtfulButtonClick);
     onClick(ReadBitsButton, &TPhotoForm::ReadBitsButtonClick);
-    for (QLineEdit* edit :
-         {ColsEdit, RowsEdit, ColGroupsEdit, RowGroupsEdit, SampleRadiusEdit, AmbiguityEdit})
+    for (QLineEdit* edit : {ColsEdit, RowsEdit, ColGroupsEdit, RowGroupsEdit, SampleRadiusEdit})
         connect(edit, &QLineEdit::editingFinished, this, [this] { scheduleReading(); });
+    connect(AmbiguityEdit, &QLineEdit::editingFinished, this, [this] { scheduleReading(Pending::Classify); });
     connect(CornersEdit, &QLineEdit::editingFinished, this, [this] {
         try {
             corners_ = photo::ParseCorners(ToStdString(CornersEdit->text()));
@@ -227,7 +231,7 @@ void TPhotoForm::bindCommands() {
         // Another channel is another plane of the photo.
         if (!photoPath_.empty()) openPhoto(photoPath_);
     });
-    connect(DarkIsOneBox, &QCheckBox::toggled, this, [this] { scheduleReading(); });
+    connect(DarkIsOneBox, &QCheckBox::toggled, this, [this] { scheduleReading(Pending::Classify); });
     connect(View, &PhotoView::cornerDragged, this,
             [this](int index, double x, double y) { moveCorner(index, x, y); });
     connect(Histogram, &PhotoHistogram::thresholdChosen, this,
@@ -235,7 +239,14 @@ void TPhotoForm::bindCommands() {
     connect(DoubtfulList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) return;
         const QListWidgetItem* item = DoubtfulList->item(row);
-        View->showCell(item->data(Qt::UserRole).toLongLong(), item->data(Qt::UserRole + 1).toLongLong());
+        const int64_t cellRow = item->data(Qt::UserRole).toLongLong();
+        const int64_t cellCol = item->data(Qt::UserRole + 1).toLongLong();
+        View->showCell(cellRow, cellCol);
+        if (owner_.showCell) owner_.showCell(cellRow, cellCol);
+    });
+    connect(View, &PhotoView::cellMarked, this, [this](qint64 row, qint64 col) { showMarkedCell(row, col); });
+    connect(View, &PhotoView::cellClicked, this, [this](qint64 row, qint64 col) {
+        if (owner_.showCell) RunCommand([&] { owner_.showCell(row, col); });
     });
     connect(&worker_, &PhotoWorker::ended, this, [this](const std::shared_ptr<const PhotoOutcome>& outcome) {
         RunCommand([&] { workEnded(outcome); });
@@ -258,6 +269,7 @@ void TPhotoForm::OpenPhotoButtonClick() {
     if (!path) return;
     const std::filesystem::path chosen(*path);
     photoDialog_ = {chosen.parent_path().string(), chosen.filename().string()};
+    cornersOfOpening_.reset();
     openPhoto(*path);
 }
 
@@ -265,6 +277,7 @@ void TPhotoForm::openPhoto(const std::string& path) {
     worker_.stopAndWait();
     pending_ = Pending::None;
     readingCurrent_ = false;
+    samplesCurrent_ = false;
     const auto channel = photo::ParseChannel(ToStdString(ChannelBox->currentText()));
     StatusLabel->setText(ToQString("Opening " + path + "..."));
     worker_.start([path, channel](Progress& progress) { return LoadPhotoWork(path, channel, progress); });
@@ -283,13 +296,43 @@ void TPhotoForm::CancelButtonClick() {
 
 void TPhotoForm::AutoThresholdButtonClick() {
     manualThreshold_.reset();
-    scheduleReading();
+    scheduleReading(Pending::Classify);
 }
 
 void TPhotoForm::chooseThreshold(double level) {
     manualThreshold_ = level;
-    scheduleReading();
+    scheduleReading(Pending::Classify);
 }
+
+void TPhotoForm::showFit(const photo::PhotoFitRecord& fit) {
+    auto groupText = [](const std::optional<photo::GroupSpacing>& groups) {
+        return groups ? QString::number(groups->size) + ":" + QString::number(groups->gap, 'g', 17)
+                      : QString();
+    };
+    ColsEdit->setText(QString::number(fit.shape.cols));
+    RowsEdit->setText(QString::number(fit.shape.rows));
+    ColGroupsEdit->setText(groupText(fit.shape.colGroups));
+    RowGroupsEdit->setText(groupText(fit.shape.rowGroups));
+    SampleRadiusEdit->setText(fit.sampleRadius ? QString::number(*fit.sampleRadius, 'g', 17) : QString());
+    AmbiguityEdit->setText(fit.ambiguityChosen ? QString::number(fit.ambiguity, 'g', 17) : QString());
+    {
+        // The photo is opened below, once, in the fit's channel.
+        const QSignalBlocker channelQuiet(ChannelBox), darkQuiet(DarkIsOneBox);
+        ChannelBox->setCurrentText(ToQString(fit.channel));
+        DarkIsOneBox->setChecked(fit.darkIsOne);
+    }
+    // A threshold found from the samples is found again, the same from the same photo and fit.
+    manualThreshold_.reset();
+    if (fit.thresholdChosen) manualThreshold_ = fit.threshold;
+    corners_ = fit.corners;
+    hasCorners_ = true;
+    cornersOfOpening_ = fit.corners;
+    openPhoto(fit.photoPath);
+}
+
+void TPhotoForm::showCell(int64_t row, int64_t col) const { View->showCell(row, col); }
+
+void TPhotoForm::markCell(int64_t row, int64_t col) const { View->markCell(row, col); }
 
 void TPhotoForm::moveCorner(int index, double x, double y) {
     if (index < 0 || index >= 4 || !hasCorners_) return;
@@ -316,8 +359,27 @@ void TPhotoForm::ReadBitsButtonClick() {
     }
     const int64_t outputs =
         readShape_.colGroups ? std::min(readShape_.colGroups->size, readShape_.cols) : readShape_.cols;
-    owner_.apply(
-        PhotoCells{reading_->cells, static_cast<int32_t>(readShape_.cols), static_cast<int32_t>(outputs)});
+    owner_.apply(PhotoCells{reading_->cells, static_cast<int32_t>(readShape_.cols),
+                            static_cast<int32_t>(outputs), fitOfReading()});
+}
+
+photo::PhotoFitRecord TPhotoForm::fitOfReading() const {
+    // A current reading was made with the fields as they are now.
+    photo::PhotoFitRecord fit;
+    fit.photoPath = photoPath_;
+    fit.shape = readShape_;
+    fit.corners = corners_;
+    fit.channel = ToStdString(ChannelBox->currentText());
+    try {
+        fit.sampleRadius = optionalNumber(SampleRadiusEdit, "sample radius");
+    } catch (const Error&) {
+    }
+    fit.threshold = reading_->threshold;
+    fit.darkIsOne = DarkIsOneBox->isChecked();
+    fit.ambiguity = reading_->ambiguity;
+    fit.thresholdChosen = manualThreshold_.has_value();
+    fit.ambiguityChosen = !AmbiguityEdit->text().trimmed().isEmpty();
+    return fit;
 }
 
 void TPhotoForm::closeEvent(QCloseEvent* event) {
@@ -356,13 +418,24 @@ std::optional<PhotoReadRequest> TPhotoForm::readRequest() {
 void TPhotoForm::scheduleReading(Pending what) {
     readingCurrent_ = false;
     ReadBitsButton->setEnabled(false);
+    if (what != Pending::Classify) samplesCurrent_ = false;
     if (!plane_ || !hasCorners_) return;
+    if (what == Pending::Read) previewCellsInSight();
     if (worker_.running()) {
-        if (pending_ != Pending::Refine) pending_ = what;
+        pending_ = std::max(pending_, what);
         return;
     }
     std::optional<PhotoReadRequest> request = readRequest();
     if (!request) return;
+    if (what == Pending::Classify && samplesCurrent_ && reading_) {
+        // Only how the samples become bits changed: no cell is sampled again.
+        StatusLabel->setText("Reading...");
+        worker_.start([samples = reading_->samples, settings = request->settings](Progress&) {
+            return ClassifyPhotoWork(samples, settings);
+        });
+        showRunning(true);
+        return;
+    }
     request->refine = what == Pending::Refine;
     View->setFit(request->shape, corners_);
     readShape_ = request->shape;
@@ -370,6 +443,35 @@ void TPhotoForm::scheduleReading(Pending what) {
     worker_.start(
         [request = std::move(*request)](Progress& progress) { return ReadPhotoWork(request, progress); });
     showRunning(true);
+}
+
+void TPhotoForm::previewCellsInSight() {
+    // While the worker samples every cell, the few in sight are read here at once, with the
+    // threshold and doubt of the last reading, so that a corner being dragged shows its bits as it
+    // moves. The worker's reading then takes their place.
+    if (!reading_) return;
+    const std::optional<PhotoReadRequest> asked = readRequest();
+    if (!asked || static_cast<int64_t>(reading_->cells.size()) != asked->shape.cols * asked->shape.rows)
+        return;
+    const PhotoReadRequest& request = *asked;
+    const PhotoView::CellsInSight sight = View->cellsInSight();
+    if (sight.rows.empty() || sight.cols.empty()) return;
+    try {
+        const photo::PhotoGrid grid(request.shape, request.corners, plane_->width, plane_->height);
+        photo::ReadSettings settings = request.settings;
+        settings.threshold = settings.threshold.value_or(reading_->threshold);
+        settings.ambiguity = settings.ambiguity.value_or(reading_->ambiguity);
+        const photo::PhotoReading part = photo::ClassifySamples(
+            photo::SampleCells(*plane_, grid, sight.rows, sight.cols, settings.sampleRadius), settings);
+        std::vector<uint8_t> cells = reading_->cells;
+        size_t next = 0;
+        for (const int64_t row : sight.rows)
+            for (const int64_t col : sight.cols)
+                cells[static_cast<size_t>(row * request.shape.cols + col)] = part.cells[next++];
+        View->setCells(std::move(cells));
+    } catch (const Error&) {
+        // A fit that makes no grid, or cells all alike: the worker's reading says so.
+    }
 }
 
 void TPhotoForm::workEnded(const std::shared_ptr<const PhotoOutcome>& outcome) {
@@ -406,7 +508,10 @@ void TPhotoForm::photoOpened(const PhotoOutcome& outcome) {
                                   ")"));
     PhotoLabel->setToolTip(ToQString(photoPath_));
     View->setPicture(outcome.picture);
-    if (!samePhoto) {
+    if (cornersOfOpening_) {
+        corners_ = *cornersOfOpening_;
+        cornersOfOpening_.reset();
+    } else if (!samePhoto) {
         // A new photo's grid starts inside it, for the user to drag onto the array.
         const double w = static_cast<double>(plane_->width), h = static_cast<double>(plane_->height);
         corners_ = {{{w * kStartInset, h * kStartInset},
@@ -432,6 +537,7 @@ void TPhotoForm::readingMade(const PhotoOutcome& outcome) {
     }
     reading_ = outcome.reading;
     readingCurrent_ = pending_ == Pending::None;
+    samplesCurrent_ = pending_ < Pending::Read;
     showReading();
 }
 
@@ -478,6 +584,17 @@ void TPhotoForm::showCorners() {
     } catch (const Error&) {
         // The fields say why when the reading asks for them.
     }
+}
+
+void TPhotoForm::showMarkedCell(int64_t row, int64_t col) {
+    std::string text = "Row " + std::to_string(row) + ", column " + std::to_string(col);
+    const auto cell = static_cast<size_t>(row * readShape_.cols + col);
+    if (reading_ && col < readShape_.cols && cell < reading_->cells.size()) {
+        const uint8_t bit = reading_->cells[cell];
+        text += ": sample " + level(reading_->samples[cell]) + ", read as " +
+                ((bit & CELL_VALUE) ? "1" : "0") + ((bit & CELL_SELECTED) ? ", doubtful" : "");
+    }
+    CellLabel->setText(ToQString(text));
 }
 
 void TPhotoForm::showRunning(bool running) {

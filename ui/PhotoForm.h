@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/photo/PhotoFitSection.h"
 #include "core/photo/PhotoGrid.h"
 #include "core/photo/PhotoReading.h"
 #include "ui/Dialogs.h"
@@ -33,6 +34,8 @@ struct PhotoCells {
     std::vector<uint8_t> cells;
     int32_t bitsPerRow = 0;
     int32_t bitsPerOutput = 0;
+    /// The photo and the fit the cells were read with, for the project to keep.
+    photo::PhotoFitRecord fit;
 };
 
 /// The "Read from photo" window: the die photo with the grid over it, its four corners dragged
@@ -47,6 +50,8 @@ public:
     struct Owner {
         /// Makes the reading the document's cells and layout.
         std::function<void(const PhotoCells&)> apply;
+        /// Shows the cell at `row`, `col` of the array in the owner's view of the cells.
+        std::function<void(int64_t row, int64_t col)> showCell;
     };
 
     TPhotoForm(Dialogs& dialogs, Owner owner, QWidget* parent = nullptr);
@@ -74,6 +79,8 @@ public:
     QProgressBar* WorkProgressBar;
     QLabel* StatusLabel;
     QLabel* SummaryLabel;
+    /// The cell marked on the photo: where it is, its sample and its bit.
+    QLabel* CellLabel;
     QListWidget* DoubtfulList;
     QPushButton* NextDoubtfulButton;
     QPushButton* ReadBitsButton;
@@ -97,6 +104,12 @@ public:
     void moveCorner(int index, double x, double y);
     /// Chooses the threshold by hand.
     void chooseThreshold(double level);
+    /// Takes the fields, corners and threshold of `fit` and opens its photo.
+    void showFit(const photo::PhotoFitRecord& fit);
+    /// Centres the photo on the cell at `row`, `col` and marks it.
+    void showCell(int64_t row, int64_t col) const;
+    /// Marks the cell at `row`, `col` where it is on the photo.
+    void markCell(int64_t row, int64_t col) const;
 
     bool busy() const { return worker_.running(); }
     /// Whether the reading shown is that of the fields and corners as they are now.
@@ -108,19 +121,27 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    enum class Pending { None, Read, Refine };
+    /// Work waiting for the running work to end, the larger asking for more: Classify reads the
+    /// bits again from the samples taken, Read samples the cells again, Refine moves the fit first.
+    enum class Pending { None, Classify, Read, Refine };
 
     void buildControls();
     void bindCommands();
     /// Something the reading depends on changed: read again now, or once the running work ends.
+    /// A change of how samples become bits (Classify) takes the samples already taken.
     void scheduleReading(Pending what = Pending::Read);
+    /// The fit the reading shown was made with, for the project to keep.
+    photo::PhotoFitRecord fitOfReading() const;
     /// The request the fields spell; none (with the reason shown) when they spell none.
     std::optional<PhotoReadRequest> readRequest();
+    /// Reads the cells in sight at once, as a foretaste of the worker's reading.
+    void previewCellsInSight();
     void workEnded(const std::shared_ptr<const PhotoOutcome>& outcome);
     void photoOpened(const PhotoOutcome& outcome);
     void readingMade(const PhotoOutcome& outcome);
     void showReading();
     void showCorners();
+    void showMarkedCell(int64_t row, int64_t col);
     void showRunning(bool running);
     void pollProgress();
 
@@ -134,10 +155,14 @@ private:
     std::shared_ptr<const photo::PhotoPlane> plane_;
     photo::Corners corners_{};
     bool hasCorners_ = false;
+    /// Corners that the photo being opened takes instead of a new photo's starting ones.
+    std::optional<photo::Corners> cornersOfOpening_;
     std::optional<double> manualThreshold_;
     std::optional<photo::PhotoReading> reading_;
     photo::GridShape readShape_;
     bool readingCurrent_ = false;
+    /// Whether the reading's samples are those of the photo, fit and sampling fields as they are now.
+    bool samplesCurrent_ = false;
     Pending pending_ = Pending::None;
 };
 

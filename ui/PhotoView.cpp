@@ -156,7 +156,7 @@ std::optional<std::pair<int64_t, int64_t>> PhotoView::cellAt(photo::Point point)
 void PhotoView::showCell(int64_t row, int64_t col) {
     const std::optional<photo::PhotoGrid> fit = grid();
     if (!fit || row < 0 || col < 0 || row >= shape_.rows || col >= shape_.cols) return;
-    shownCell_ = std::make_pair(row, col);
+    mark({row, col});
     const double pitch = fit->localPitch(row, col);
     if (pitch > 0 && pitch * scale_ < 4 * kMarkedPitch)
         scale_ = std::min(kMaxScale, 4 * kMarkedPitch / pitch);
@@ -164,6 +164,18 @@ void PhotoView::showCell(int64_t row, int64_t col) {
     followsWindow_ = false;
     origin_ = {centre.x - width() / (2 * scale_), centre.y - height() / (2 * scale_)};
     update();
+}
+
+void PhotoView::markCell(int64_t row, int64_t col) {
+    if (row < 0 || col < 0 || row >= shape_.rows || col >= shape_.cols) return;
+    mark({row, col});
+}
+
+void PhotoView::mark(std::pair<int64_t, int64_t> cell) {
+    if (shownCell_ == cell) return;
+    shownCell_ = cell;
+    update();
+    emit cellMarked(cell.first, cell.second);
 }
 
 // --- Drawing ------------------------------------------------------------------------------------
@@ -234,49 +246,57 @@ void PhotoView::drawGrid(QPainter& painter) const {
     drawCellMarks(painter, *fit);
 }
 
-void PhotoView::drawCellMarks(QPainter& painter, const photo::PhotoGrid& fit) const {
+PhotoView::CellsInSight PhotoView::cellsInSight() const {
+    const std::optional<photo::PhotoGrid> fit = grid();
+    if (!fit) return {};
+    const double pitch = fit->localPitch(shape_.rows / 2, shape_.cols / 2) * scale_;
+    if (pitch < kMarkedPitch) return {};
     const double right = lastLogical(shape_.cols, shape_.colGroups);
     const double bottom = lastLogical(shape_.rows, shape_.rowGroups);
-    const double pitch = fit.localPitch(shape_.rows / 2, shape_.cols / 2) * scale_;
-    if (pitch >= kMarkedPitch) {
-        std::vector<int64_t> rows, cols;
-        try {
-            // The logical box of the cells in sight, through the grid's inverse.
-            const photo::Homography back = photo::Homography::fromCorners(
-                corners_, {{{0, 0}, {right, 0}, {right, bottom}, {0, bottom}}});
-            double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
-            for (const QPointF at :
-                 {QPointF(0, 0), QPointF(width(), 0), QPointF(width(), height()), QPointF(0, height())}) {
-                const photo::Point logical = back.apply(photoOf(at));
-                minX = std::min(minX, logical.x);
-                maxX = std::max(maxX, logical.x);
-                minY = std::min(minY, logical.y);
-                maxY = std::max(maxY, logical.y);
-            }
-            cols = indicesWithin(minX - 1, maxX + 1, shape_.cols, shape_.colGroups);
-            rows = indicesWithin(minY - 1, maxY + 1, shape_.rows, shape_.rowGroups);
-        } catch (const Error&) {
+    CellsInSight sight;
+    try {
+        // The logical box of the cells in sight, through the grid's inverse.
+        const photo::Homography back =
+            photo::Homography::fromCorners(corners_, {{{0, 0}, {right, 0}, {right, bottom}, {0, bottom}}});
+        double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+        for (const QPointF at :
+             {QPointF(0, 0), QPointF(width(), 0), QPointF(width(), height()), QPointF(0, height())}) {
+            const photo::Point logical = back.apply(photoOf(at));
+            minX = std::min(minX, logical.x);
+            maxX = std::max(maxX, logical.x);
+            minY = std::min(minY, logical.y);
+            maxY = std::max(maxY, logical.y);
         }
-        if (!rows.empty() &&
-            static_cast<int64_t>(rows.size()) <= kMaxMarks / static_cast<int64_t>(cols.size() + 1)) {
-            const double dot = std::clamp(pitch * 0.12, 1.5, 5.0);
-            const bool read = cells_.size() == static_cast<size_t>(fit.cellCount());
-            painter.setPen(Qt::NoPen);
-            for (const int64_t row : rows)
-                for (const int64_t col : cols) {
-                    const QPointF at = widgetOf(fit.cellCentre(row, col));
-                    const uint8_t cell = read ? cells_[static_cast<size_t>(row * shape_.cols + col)] : 0;
-                    painter.setBrush(!read ? kUnreadColour : (cell & CELL_VALUE) ? kOneColour : kZeroColour);
-                    painter.drawEllipse(at, dot, dot);
-                    if (cell & CELL_SELECTED) {
-                        painter.setPen(QPen(kDoubtfulColour, 2));
-                        painter.setBrush(Qt::NoBrush);
-                        painter.drawEllipse(at, dot * 2.2, dot * 2.2);
-                        painter.setPen(Qt::NoPen);
-                    }
-                }
-        }
+        sight.cols = indicesWithin(minX - 1, maxX + 1, shape_.cols, shape_.colGroups);
+        sight.rows = indicesWithin(minY - 1, maxY + 1, shape_.rows, shape_.rowGroups);
+    } catch (const Error&) {
+        return {};
     }
+    if (sight.rows.empty() ||
+        static_cast<int64_t>(sight.rows.size()) > kMaxMarks / static_cast<int64_t>(sight.cols.size() + 1))
+        return {};
+    return sight;
+}
+
+void PhotoView::drawCellMarks(QPainter& painter, const photo::PhotoGrid& fit) const {
+    const double pitch = fit.localPitch(shape_.rows / 2, shape_.cols / 2) * scale_;
+    const CellsInSight sight = cellsInSight();
+    const double dot = std::clamp(pitch * 0.12, 1.5, 5.0);
+    const bool read = cells_.size() == static_cast<size_t>(fit.cellCount());
+    painter.setPen(Qt::NoPen);
+    for (const int64_t row : sight.rows)
+        for (const int64_t col : sight.cols) {
+            const QPointF at = widgetOf(fit.cellCentre(row, col));
+            const uint8_t cell = read ? cells_[static_cast<size_t>(row * shape_.cols + col)] : 0;
+            painter.setBrush(!read ? kUnreadColour : (cell & CELL_VALUE) ? kOneColour : kZeroColour);
+            painter.drawEllipse(at, dot, dot);
+            if (cell & CELL_SELECTED) {
+                painter.setPen(QPen(kDoubtfulColour, 2));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(at, dot * 2.2, dot * 2.2);
+                painter.setPen(Qt::NoPen);
+            }
+        }
     if (shownCell_ && shownCell_->first < shape_.rows && shownCell_->second < shape_.cols) {
         const QPointF at = widgetOf(fit.cellCentre(shownCell_->first, shownCell_->second));
         const double half = std::max(6.0, 0.5 * pitch);
@@ -363,8 +383,7 @@ void PhotoView::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF moved = event->position() - pressAt_;
     if (event->button() == Qt::LeftButton && std::hypot(moved.x(), moved.y()) < 3) {
         if (const auto cell = cellAt(photoOf(event->position()))) {
-            shownCell_ = cell;
-            update();
+            mark(*cell);
             emit cellClicked(cell->first, cell->second);
         }
     }

@@ -29,6 +29,8 @@ public:
     void setCells(std::vector<uint8_t> cells);
     /// Marks the cell and centres the view on it, zooming in when the cells are too close to see.
     void showCell(int64_t row, int64_t col);
+    /// Marks the cell where it is, without moving the view.
+    void markCell(int64_t row, int64_t col);
     /// The whole photo in the window.
     void fitPhoto();
     /// Zooms by `factor` keeping the photo point under widget position `at` in place.
@@ -38,6 +40,12 @@ public:
     double scale() const { return scale_; }
     QPointF widgetOf(photo::Point point) const;
     photo::Point photoOf(QPointF at) const;
+    /// The rows and columns of the cells in sight, while they are far enough apart on the screen
+    /// to be marked one by one; both empty otherwise.
+    struct CellsInSight {
+        std::vector<int64_t> rows, cols;
+    };
+    CellsInSight cellsInSight() const;
     /// The cell whose centre is nearest to the photo point, when it lies within half a pitch.
     std::optional<std::pair<int64_t, int64_t>> cellAt(photo::Point point) const;
 
@@ -50,6 +58,8 @@ signals:
     /// The drag of a handle ended.
     void cornerDropped();
     void cellClicked(qint64 row, qint64 col);
+    /// Another cell is marked: clicked, shown or marked from outside.
+    void cellMarked(qint64 row, qint64 col);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -67,6 +77,7 @@ private:
     /// The grid of the current fit, when its corners make one.
     std::optional<photo::PhotoGrid> grid() const;
     int handleAt(QPointF at) const;
+    void mark(std::pair<int64_t, int64_t> cell);
     photo::Point photoSize() const;
 
     std::shared_ptr<const PhotoPicture> picture_;

@@ -55,6 +55,18 @@ PhotoOutcome LoadPhotoWork(const std::string& path, photo::Channel channel, Prog
     return outcome;
 }
 
+PhotoOutcome ClassifyPhotoWork(std::vector<float> samples, const photo::ReadSettings& settings) {
+    PhotoOutcome outcome;
+    try {
+        outcome.reading = photo::ClassifySamples(std::move(samples), settings);
+    } catch (const std::bad_alloc&) {
+        outcome.error = "There is not enough memory to read this many cells.";
+    } catch (const std::exception& error) {
+        outcome.error = error.what();
+    }
+    return outcome;
+}
+
 PhotoOutcome ReadPhotoWork(const PhotoReadRequest& request, Progress& progress) {
     PhotoOutcome outcome;
     try {

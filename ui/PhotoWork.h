@@ -60,6 +60,9 @@ struct PhotoReadRequest {
 /// Decodes the photo at `path` for its `channel` and makes its grey picture. Never throws.
 PhotoOutcome LoadPhotoWork(const std::string& path, photo::Channel channel, Progress& progress);
 
+/// Reads the bits again from samples already taken, under other settings. Never throws.
+PhotoOutcome ClassifyPhotoWork(std::vector<float> samples, const photo::ReadSettings& settings);
+
 /// Refines the fit when asked, then samples every cell and reads the bits. Never throws.
 PhotoOutcome ReadPhotoWork(const PhotoReadRequest& request, Progress& progress);
 

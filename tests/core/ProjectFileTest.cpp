@@ -424,3 +424,21 @@ TEST_F(ProjectFileTest, ScriptSectionsThatCannotBeReadCostTheScriptNotTheCells) 
         EXPECT_EQ(feedback.messages(), std::vector<FakeFeedback::Call>{kScriptWarning});
     }
 }
+
+TEST_F(ProjectFileTest, WhatFollowsTheCellsAndTheScriptIsHandedOnAsItWasSaved) {
+    const std::string trailer = "[PhotoFit]\nPhoto = die.png\n\n";
+    for (const bool withScript : {false, true}) {
+        SCOPED_TRACE(withScript ? "with a script" : "without a script");
+        ExportOptions options;
+        if (withScript) options.script = downScript({{"word_bits", "16"}});
+        Document saved = DocumentWith(std::vector<uint8_t>(64, CELL_VALUE), options);
+        ASSERT_EQ(SaveBitProject(saved, ParseLayout(LayoutTexts{"4", "4", "2", "4", "8", "8"}), path,
+                                 feedback, trailer),
+                  64);
+        const std::optional<LoadedDocument> loaded = LoadBitProject(path, ExportOptions{}, feedback);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->trailer, trailer);
+        EXPECT_EQ(loaded->options.script != nullptr, withScript);
+    }
+    EXPECT_EQ(feedback.messages(), std::vector<FakeFeedback::Call>{});
+}

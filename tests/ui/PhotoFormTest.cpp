@@ -10,10 +10,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "MainFormFixture.h"
 #include "SyntheticPhoto.h"
 #include "core/CellOps.h"
+#include "render/CellGeometry.h"
 #include "ui/PhotoForm.h"
 #include "ui/PhotoHistogram.h"
 #include "ui/PhotoView.h"
@@ -235,4 +238,100 @@ TEST_F(PhotoFormTest, APhotoThatCannotBeReadIsReportedAndTheWindowStaysUsable) {
     EXPECT_EQ(form->PhotoLabel->text(), "No photo");
     QTest::mouseClick(form->ReadBitsButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.boxes.size(), 1u) << "Read bits is greyed without a reading";
+}
+
+TEST_F(PhotoFormTest, AfterReadBitsTheCellsAndThePhotoShowEachOther) {
+    zandrel::testing::SyntheticDie die = smallDie();
+    die.noise = 0.25;  // some doubtful cells for F3 to walk to
+    openPhotoOf(die);
+    typeCorners(truth.corners);
+    QTest::mouseClick(form->ReadBitsButton, Qt::LeftButton);
+    ASSERT_GT(form->reading()->doubtful, 0);
+
+    // A click on a cell of the photo centres and outlines it in the bit view.
+    PhotoView* view = form->View;
+    view->showCell(0, 0);  // close enough to click single cells
+    const photo::PhotoGrid grid(photo::GridShape{die.cols, die.rows, die.colGroups, {}}, form->corners(),
+                                truth.plane.width, truth.plane.height);
+    const QPointF at = view->widgetOf(grid.cellCentre(2, 3));
+    sendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(main->BitImageEnView->overlayCells(), std::vector<int32_t>{2 * 24 + 3});
+
+    // The pointer over a cell of the bit view marks it on the photo.
+    const CellRect r =
+        CellGeometry(main->document().layout(), main->document().ShownCellCount()).rect(5 * 24 + 7);
+    const QPoint p = clientOf((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    main->BitImageEnView->OnMouseMove(p.x(), p.y());
+    EXPECT_TRUE(form->CellLabel->text().startsWith("Row 5, column 7: sample "))
+        << form->CellLabel->text().toStdString();
+
+    // F3 in the main window goes on from the cell clicked to the next doubtful one, in both views.
+    const std::vector<uint8_t>& cells = form->reading()->cells;
+    size_t next = 2 * 24 + 4;
+    while (!(cells[next % cells.size()] & CELL_SELECTED)) ++next;
+    next %= cells.size();
+    main->Nextdifference1->trigger();
+    const QString shown = form->CellLabel->text();
+    EXPECT_TRUE(shown.startsWith(QString("Row %1, column %2: ").arg(next / 24).arg(next % 24)) &&
+                shown.endsWith(", doubtful"))
+        << shown.toStdString() << ", cell " << next;
+}
+
+TEST_F(PhotoFormTest, AProjectKeepsThePhotoAndItsFitAndShowsThemAgainWhenOpened) {
+    openPhotoOf(smallDie());
+    typeCorners(truth.corners);
+    form->AmbiguityEdit->setText("0.125");
+    QTest::keyClick(form->AmbiguityEdit, Qt::Key_Return);
+    waitForReading();
+    QTest::mouseClick(form->ReadBitsButton, Qt::LeftButton);
+    const std::vector<uint8_t> read = cellsNow();
+    dialogs.fileAnswers.push_back(path("read.bit"));
+    main->SaveBitProjButton->click();
+    closeWindows();
+
+    start(path("read.bit"));
+    form = main->findChild<TPhotoForm*>("PhotoForm");
+    ASSERT_NE(form, nullptr) << "the photo window opens with the project";
+    EXPECT_TRUE(form->isVisible());
+    waitForReading();
+    EXPECT_EQ(cellsNow(), read);
+    EXPECT_EQ(cornersText(form->corners()), cornersText(truth.corners));
+    EXPECT_EQ(form->ColsEdit->text(), "24");
+    EXPECT_EQ(form->RowsEdit->text(), "16");
+    EXPECT_EQ(form->ColGroupsEdit->text(), "8:1.5");
+    EXPECT_EQ(form->AmbiguityEdit->text(), "0.125");
+    EXPECT_NE(form->SummaryLabel->text().indexOf("(automatic)"), -1) << "a threshold found is found again";
+    EXPECT_EQ(form->reading()->cells, read) << "the same reading, doubtful cells and all";
+    EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text;
+    closeWindows();
+
+    // Without its photo the project still opens; the fit stays with it when saved again.
+    std::filesystem::remove(path("die.png"));
+    start(path("read.bit"));
+    EXPECT_EQ(cellsNow(), read);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_NE(dialogs.boxes[0].text.find("die.png"), std::string::npos) << dialogs.boxes[0].text;
+    EXPECT_NE(dialogs.boxes[0].text.find("cannot be found"), std::string::npos) << dialogs.boxes[0].text;
+    EXPECT_EQ(main->findChild<TPhotoForm*>("PhotoForm"), nullptr);
+    dialogs.fileAnswers.push_back(path("again.bit"));
+    main->SaveBitProjButton->click();
+    std::ifstream again(path("again.bit"), std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(again)), {});
+    EXPECT_NE(saved.find("[PhotoFit]\nPhoto = die.png\nCols = 24\n"), std::string::npos);
+}
+
+TEST_F(PhotoFormTest, WhileTheGridMovesTheCellsInSightShowTheirBitsBeforeTheWorkerHasReadThemAll) {
+    openPhotoOf(smallDie());
+    typeCorners(truth.corners);
+    form->View->showCell(0, 0);  // close enough for every cell in sight to be marked
+    const QImage before = form->View->grab().toImage();
+    // The grid one pitch to the right: each cell in sight now stands on its right neighbour.
+    const double pitch = smallDie().pitch;
+    for (int i = 0; i < 4; ++i) form->moveCorner(i, form->corners()[i].x + pitch, form->corners()[i].y);
+    const QImage moving = form->View->grab().toImage();
+    waitForReading();
+    const QImage read = form->View->grab().toImage();
+    EXPECT_NE(read, before);
+    EXPECT_EQ(moving, read) << "the bits in sight were read before the worker's reading came";
 }
