@@ -15,10 +15,13 @@ using namespace zandrel;
 
 namespace {
 
-/// `text` drawn at a few origins over `background` in the byte view's font and text colour,
-/// by drawText or by `glyphs`.
-QImage drawn(const DumpView& view, const std::string& text, const QColor& background, DumpGlyphs* glyphs) {
-    QImage image(900, 60, QImage::Format_ARGB32_Premultiplied);
+/// `text` drawn at a few origins over `background` in the byte view's font and text colour, on
+/// a screen of `pixelRatio` device pixels to a pixel, by drawText or by `glyphs`.
+QImage drawn(const DumpView& view, const std::string& text, const QColor& background, qreal pixelRatio,
+             DumpGlyphs* glyphs) {
+    QImage image(static_cast<int>(900 * pixelRatio), static_cast<int>(60 * pixelRatio),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
     image.fill(background);
     QPainter painter(&image);
     painter.setFont(view.font());
@@ -44,8 +47,11 @@ TEST(DumpGlyphsTest, RunsLookAsDrawTextDrawsThem) {
     const std::string runs[] = {printable, DumpLine(bytes, 16, 0), "  7F  ", "W", "", "il1|.,;:", "->==!=<="};
     for (const std::string& run : runs) {
         for (const QColor& background : {QColor(Qt::black), QColor(150, 90, 0), QColor(0, 70, 140)}) {
-            EXPECT_EQ(drawn(view, run, background, &glyphs), drawn(view, run, background, nullptr))
-                << '"' << run << "\" over " << background.name().toStdString();
+            for (const qreal pixelRatio : {1.0, 2.0}) {
+                EXPECT_EQ(drawn(view, run, background, pixelRatio, &glyphs),
+                          drawn(view, run, background, pixelRatio, nullptr))
+                    << '"' << run << "\" over " << background.name().toStdString() << " at " << pixelRatio;
+            }
         }
     }
 }
