@@ -340,7 +340,7 @@ public:
 template <class Loader>
 void openInto(Document& doc, Loader loader, const std::string& path, LayoutTexts& edits,
               UserFeedback& feedback) {
-    std::optional<LoadedDocument> loaded = loader(path, doc.options(), feedback);
+    std::optional<LoadedDocument> loaded = loader(path, doc.options(), feedback, nullptr);
     if (!loaded) std::abort();  // the benchmark's own file must load
     TakeLoadedDocument(doc, std::move(*loaded), path, edits, feedback);
     benchmark::DoNotOptimize(doc.Cells().data());

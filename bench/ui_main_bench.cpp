@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -85,6 +86,14 @@ struct Windows {
 
 double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+/// The processor time of this thread: on a machine busy with other work, what an event itself
+/// costs, without the time it waited for a core.
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 void BM_StartToFirstPaint(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -110,6 +119,7 @@ void BM_OpenRawFile(benchmark::State& state) {
 BENCHMARK(BM_OpenRawFile)
     ->Args({1024, 1024})
     ->Args({8192, 2048})
+    ->Args({8192, 16384})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
@@ -144,21 +154,26 @@ void BM_SetBitDrag(benchmark::State& state) {
     };
     send(QEvent::MouseButtonPress, clientOf(0, 0));
     QApplication::processEvents();
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     int32_t step = 1;
     for (auto _ : state) {
         const QPoint p = clientOf(step % columnsShown, (step / columnsShown) % 30);
         ++step;
+        const double cpuStart = threadCpuMilliseconds();
         const auto start = Clock::now();
         send(QEvent::MouseMove, p);
         QApplication::processEvents();
         const auto took = Clock::now() - start;
+        cpuTimes.push_back(threadCpuMilliseconds() - cpuStart);
         state.SetIterationTime(std::chrono::duration<double>(took).count());
         times.push_back(milliseconds(took));
     }
     send(QEvent::MouseButtonRelease, clientOf(0, 0));
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times.empty() ? 0.0 : times[times.size() / 2];
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    state.counters["median_cpu_ms"] = cpuTimes.empty() ? 0.0 : cpuTimes[cpuTimes.size() / 2];
+    state.counters["worst_cpu_ms"] = cpuTimes.empty() ? 0.0 : cpuTimes.back();
     state.counters["bits"] = static_cast<double>(doc.BinDataLen());
     state.counters["cells_set"] =
         static_cast<double>(std::count(doc.Cells().begin(), doc.Cells().end(), CELL_VALUE));
@@ -186,23 +201,37 @@ void BM_PointerMoveLinked(benchmark::State& state) {
     QApplication::processEvents();
     BitView* view = windows.main->BitImageEnView;
     QWidget* viewport = view->viewport();
-    std::vector<double> times;
-    int32_t step = 0;
-    for (auto _ : state) {
-        // Across the rows shown: each move lands in another line of the byte view.
+    // Across the rows shown: each move lands in another line of the byte view.
+    auto move = [&](int32_t step) {
         const QPoint p(8 + (step * 37) % 600, 8 + (step * 11) % 180);
-        ++step;
-        const auto start = Clock::now();
         QMouseEvent event(QEvent::MouseMove, QPointF(p), viewport->mapToGlobal(QPointF(p)), Qt::NoButton,
                           Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &event);
         QApplication::processEvents();
+    };
+    // The first moves fill the caches of glyphs and styles once per run of the program; the
+    // worst case counted is that of the moves after them.
+    for (int32_t step = 1000; step < 1020; ++step) move(step);
+    std::vector<double> times, cpuTimes;
+    int32_t step = 0, scrolls = 0;
+    for (auto _ : state) {
+        const int32_t firstLine = windows.hexForm->HexMemo->firstVisibleLine();
+        const double cpuStart = threadCpuMilliseconds();
+        const auto start = Clock::now();
+        move(step++);
         const auto took = Clock::now() - start;
+        cpuTimes.push_back(threadCpuMilliseconds() - cpuStart);
+        scrolls += windows.hexForm->HexMemo->firstVisibleLine() != firstLine;
         state.SetIterationTime(std::chrono::duration<double>(took).count());
         times.push_back(milliseconds(took));
     }
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times.empty() ? 0.0 : times[times.size() / 2];
+    state.counters["worst_ms"] = times.empty() ? 0.0 : times.back();
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    state.counters["median_cpu_ms"] = cpuTimes.empty() ? 0.0 : cpuTimes[cpuTimes.size() / 2];
+    state.counters["worst_cpu_ms"] = cpuTimes.empty() ? 0.0 : cpuTimes.back();
+    state.counters["byte_view_scrolls"] = scrolls;
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_PointerMoveLinked)

@@ -12,6 +12,7 @@
 
 #include "core/InputFile.h"
 #include "core/LoadMessages.h"
+#include "core/LoadRun.h"
 #include "core/TextKernels.h"
 
 namespace zandrel {
@@ -129,19 +130,22 @@ std::optional<std::vector<uint8_t>> cellsForLoad(size_t count, UserFeedback& fee
     }
 }
 
-}  // namespace
-
-FileKind FileKindOfPath(std::string_view path) {
-    if (path.size() >= 4) {
-        const std::string_view ending = path.substr(path.size() - 4);
-        if (ending == ".txt") return FileKind::BitText;
-        if (ending == ".bit") return FileKind::Project;
+/// Room for `count` cells that a loader adds block by block; nothing, after telling the user,
+/// when there is no memory. Cells added to the room never need more memory.
+std::optional<std::vector<uint8_t>> roomForCells(size_t count, UserFeedback& feedback) {
+    try {
+        std::vector<uint8_t> cells;
+        cells.reserve(count);
+        return cells;
+    } catch (const std::bad_alloc&) {
+        feedback.message(messages::kNoMemory, messages::kError);
+        return std::nullopt;
     }
-    return FileKind::Binary;
 }
 
-std::optional<LoadedDocument> LoadBinFile(const std::string& path, const ExportOptions& options,
-                                          UserFeedback& feedback) {
+std::optional<LoadedDocument> readBinFile(const std::string& path, const ExportOptions& options,
+                                          LoadRun& run) {
+    UserFeedback& feedback = run.feedback();
     InputFile file(path);
     if (!file.isOpen()) {
         feedback.message(messages::kCannotOpenBinary, messages::kError);
@@ -152,25 +156,28 @@ std::optional<LoadedDocument> LoadBinFile(const std::string& path, const ExportO
         feedback.message(messages::kBinaryTooLarge, messages::kError);
         return std::nullopt;
     }
-    std::optional<std::vector<uint8_t>> cells = cellsForLoad(static_cast<size_t>(size) * 8, feedback);
+    // The cells come in block by block, each while its memory is fresh in the cache: filling them
+    // all with zeros first cost as much as the whole read, and before any step of the progress.
+    std::optional<std::vector<uint8_t>> cells = roomForCells(static_cast<size_t>(size) * 8, feedback);
     if (!cells) return std::nullopt;
 
     std::vector<uint8_t> block(static_cast<size_t>(std::min<int64_t>(size, kReadBlock)));
     int64_t stored = 0;
-    while (stored < size) {
+    while (run.goOn(8 * stored, 8 * size) && stored < size) {
         const size_t want = static_cast<size_t>(std::min<int64_t>(size - stored, kReadBlock));
         const size_t got = file.read(block.data(), want);
+        // A file that shrank while it was read gives the bits that were there.
+        cells->resize(static_cast<size_t>(8 * (stored + static_cast<int64_t>(got))));
         expandBytes(block.data(), got, cells->data() + 8 * stored);
         stored += static_cast<int64_t>(got);
         if (got < want) break;
     }
-    // A file that shrank while it was read gives the bits that were there.
-    cells->resize(static_cast<size_t>(8 * stored));
     return LoadedDocument{std::move(*cells), options, {}, {}};
 }
 
-std::optional<LoadedDocument> LoadTextFile(const std::string& path, const ExportOptions& options,
-                                           UserFeedback& feedback) {
+std::optional<LoadedDocument> readTextFile(const std::string& path, const ExportOptions& options,
+                                           LoadRun& run) {
+    UserFeedback& feedback = run.feedback();
     InputFile file(path);
     if (!file.isOpen()) {
         feedback.message(messages::kCannotOpenText, messages::kError);
@@ -186,9 +193,11 @@ std::optional<LoadedDocument> LoadTextFile(const std::string& path, const Export
 
     BitTextScanner scanner(cells->data(), size, feedback);
     std::vector<uint8_t> block(kReadBlock);
-    for (;;) {
+    int64_t seen = 0;
+    while (run.goOn(seen, size)) {
         const size_t got = file.read(block.data(), block.size());
         scanner.scan(block.data(), got);
+        seen += static_cast<int64_t>(got);
         if (got < block.size()) break;
     }
     cells->resize(static_cast<size_t>(scanner.bitCount()));
@@ -198,17 +207,41 @@ std::optional<LoadedDocument> LoadTextFile(const std::string& path, const Export
     return loaded;
 }
 
+}  // namespace
+
+FileKind FileKindOfPath(std::string_view path) {
+    if (path.size() >= 4) {
+        const std::string_view ending = path.substr(path.size() - 4);
+        if (ending == ".txt") return FileKind::BitText;
+        if (ending == ".bit") return FileKind::Project;
+    }
+    return FileKind::Binary;
+}
+
+std::optional<LoadedDocument> LoadBinFile(const std::string& path, const ExportOptions& options,
+                                          UserFeedback& feedback, Progress* progress) {
+    LoadRun run(feedback, progress, path);
+    return run.finish(readBinFile(path, options, run));
+}
+
+std::optional<LoadedDocument> LoadTextFile(const std::string& path, const ExportOptions& options,
+                                           UserFeedback& feedback, Progress* progress) {
+    LoadRun run(feedback, progress, path);
+    return run.finish(readTextFile(path, options, run));
+}
+
 std::optional<LoadedDocument> LoadDocumentFile(FileKind kind, const std::string& path,
-                                               const ExportOptions& options, UserFeedback& feedback) {
+                                               const ExportOptions& options, UserFeedback& feedback,
+                                               Progress* progress) {
     switch (kind) {
         case FileKind::BitText:
-            return LoadTextFile(path, options, feedback);
+            return LoadTextFile(path, options, feedback, progress);
         case FileKind::Project:
-            return LoadBitProject(path, options, feedback);
+            return LoadBitProject(path, options, feedback, progress);
         case FileKind::Binary:
             break;
     }
-    return LoadBinFile(path, options, feedback);
+    return LoadBinFile(path, options, feedback, progress);
 }
 
 void TakeLoadedDocument(Document& doc, LoadedDocument&& loaded, const std::string& path, LayoutTexts& edits,

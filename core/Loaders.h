@@ -3,6 +3,10 @@
 // The three document loaders. Each builds the loaded document aside and returns it whole, or
 // nothing after telling the user why; the document in use is never touched, so a load that fails
 // leaves it, the caption and the layout edits exactly as they were.
+//
+// A large file takes a while: each loader tells `progress` (when given) how far it has read, and
+// when the user asks there to stop, it returns nothing and tells the user nothing, not even what
+// it had found in the file before the stop.
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +16,7 @@
 
 #include "core/Document.h"
 #include "core/Layout.h"
+#include "core/Progress.h"
 #include "core/UserFeedback.h"
 
 namespace zandrel {
@@ -38,20 +43,21 @@ FileKind FileKindOfPath(std::string_view path);
 
 /// Raw binary: eight cells per byte, least significant bit first. Options stay `options`.
 std::optional<LoadedDocument> LoadBinFile(const std::string& path, const ExportOptions& options,
-                                          UserFeedback& feedback);
+                                          UserFeedback& feedback, Progress* progress = nullptr);
 
 /// A text of "0" and "1" characters: the first line feed after a bit fixes BitsPerRow (0 when
 /// there is none), the first space after a bit fixes BitsPerOutput. Options stay `options`.
 std::optional<LoadedDocument> LoadTextFile(const std::string& path, const ExportOptions& options,
-                                           UserFeedback& feedback);
+                                           UserFeedback& feedback, Progress* progress = nullptr);
 
 /// A .bit project: its header's layout values and options over `options`, then its cells.
 std::optional<LoadedDocument> LoadBitProject(const std::string& path, const ExportOptions& options,
-                                             UserFeedback& feedback);
+                                             UserFeedback& feedback, Progress* progress = nullptr);
 
 /// The loader `kind` names.
 std::optional<LoadedDocument> LoadDocumentFile(FileKind kind, const std::string& path,
-                                               const ExportOptions& options, UserFeedback& feedback);
+                                               const ExportOptions& options, UserFeedback& feedback,
+                                               Progress* progress = nullptr);
 
 /// Puts a loaded document in place of `doc`'s content (one replacement edit) and its layout values
 /// into `edits`; the caption then names `path`.

@@ -39,4 +39,28 @@ private:
     Progress* progress_;
 };
 
+/// Passes a task's progress on to another progress (or none) and remembers whether the user asked
+/// there to stop, for a caller that must tell a stopped task from one that failed.
+class StopAwareProgress : public Progress {
+public:
+    explicit StopAwareProgress(Progress* progress) : progress_(progress) {}
+
+    void begin(std::string_view what) override {
+        if (progress_) progress_->begin(what);
+    }
+    bool advance(int64_t done, int64_t total) override {
+        if (progress_ && !progress_->advance(done, total)) stopped_ = true;
+        return !stopped_;
+    }
+    void end() override {
+        if (progress_) progress_->end();
+    }
+
+    bool stopped() const { return stopped_; }
+
+private:
+    Progress* progress_;
+    bool stopped_ = false;
+};
+
 }  // namespace zandrel

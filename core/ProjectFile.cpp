@@ -1,5 +1,6 @@
 // The .bit project file: a header of "key = number" lines, an empty line, then the cells.
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "core/Errors.h"
 #include "core/InputFile.h"
 #include "core/LoadMessages.h"
+#include "core/LoadRun.h"
 #include "core/Loaders.h"
 #include "core/OutputBitOrder.h"
 #include "core/ProjectScript.h"
@@ -113,10 +115,12 @@ std::shared_ptr<const LayoutScript> readScriptSection(InputFile& file, UserFeedb
     return read.script;
 }
 
-}  // namespace
+/// Cells read at a time: the progress hears of each piece.
+constexpr size_t kCellBlock = size_t{1} << 20;
 
-std::optional<LoadedDocument> LoadBitProject(const std::string& path, const ExportOptions& options,
-                                             UserFeedback& feedback) {
+std::optional<LoadedDocument> readBitProject(const std::string& path, const ExportOptions& options,
+                                             LoadRun& run) {
+    UserFeedback& feedback = run.feedback();
     InputFile file(path);
     if (!file.isOpen()) {
         feedback.message(messages::kCannotOpenBinary, messages::kError);
@@ -128,7 +132,7 @@ std::optional<LoadedDocument> LoadBitProject(const std::string& path, const Expo
     int64_t headerBytes = 0;
     std::string line;
     // A last line that the end of the file cuts short is not used.
-    while (file.readLine(line)) {
+    while (run.goOn(headerBytes, file.size()) && file.readLine(line)) {
         headerBytes += static_cast<int64_t>(line.size());
         if (line[0] == '\n') break;
         const std::string_view text = std::string_view(line).substr(0, line.find('\0'));
@@ -146,6 +150,7 @@ std::optional<LoadedDocument> LoadBitProject(const std::string& path, const Expo
         }
     }
 
+    if (!run.goOn(headerBytes, file.size())) return std::nullopt;
     const int32_t count = header.BinDataLen;
     if (count <= 0 || count > file.size() - headerBytes) {
         feedback.message(messages::kUnreadableData, messages::kErrorUpper);
@@ -153,17 +158,33 @@ std::optional<LoadedDocument> LoadBitProject(const std::string& path, const Expo
     }
     LoadedDocument loaded{{}, header.options, header.layout, {}};
     try {
-        loaded.cells.assign(static_cast<size_t>(count), 0);
+        loaded.cells.reserve(static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {
         feedback.message(messages::kNoMemory, messages::kError);
         return std::nullopt;
     }
-    if (file.read(loaded.cells.data(), static_cast<size_t>(count)) != static_cast<size_t>(count)) {
-        feedback.message(messages::kUnreadableData, messages::kErrorUpper);
-        return std::nullopt;
+    // Block by block, each added to the room reserved (which needs no more memory) just before it
+    // is read.
+    for (size_t stored = 0; stored < static_cast<size_t>(count);) {
+        if (!run.goOn(headerBytes + static_cast<int64_t>(stored), file.size())) return std::nullopt;
+        const size_t want = std::min(static_cast<size_t>(count) - stored, kCellBlock);
+        loaded.cells.resize(stored + want);
+        if (file.read(loaded.cells.data() + stored, want) != want) {
+            feedback.message(messages::kUnreadableData, messages::kErrorUpper);
+            return std::nullopt;
+        }
+        stored += want;
     }
     loaded.options.script = readScriptSection(file, feedback, loaded.trailer);
     return loaded;
+}
+
+}  // namespace
+
+std::optional<LoadedDocument> LoadBitProject(const std::string& path, const ExportOptions& options,
+                                             UserFeedback& feedback, Progress* progress) {
+    LoadRun run(feedback, progress, path);
+    return run.finish(readBitProject(path, options, run));
 }
 
 int32_t SaveBitProject(Document& doc, const Layout& layout, const std::string& path, UserFeedback& feedback,

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/HexDump.h"
+#include "ui/DumpGlyphs.h"
 #include "ui/ErrorReport.h"
 
 namespace zandrel {
@@ -68,6 +69,8 @@ DumpView::DumpView(QWidget* parent) : QAbstractScrollArea(parent) {
     setAttribute(Qt::WA_InputMethodEnabled, false);
     updateScrollRange();
 }
+
+DumpView::~DumpView() = default;
 
 // --- The text ---------------------------------------------------------------------------------
 
@@ -263,6 +266,8 @@ void DumpView::resizeEvent(QResizeEvent* event) {
 // --- Painting ---------------------------------------------------------------------------------
 
 void DumpView::paintEvent(QPaintEvent* event) {
+    // Laid out at the first paint: the byte view is often never shown.
+    if (!glyphs_) glyphs_ = std::make_unique<DumpGlyphs>(font(), viewport());
     QPainter painter(viewport());
     painter.setFont(font());
     const QRect area = event->rect();
@@ -297,8 +302,7 @@ void DumpView::paintLine(QPainter& painter, int32_t line, int y, std::string& bu
     auto drawPiece = [&](int32_t begin, int32_t end, const QColor& colour) {
         if (end <= begin) return;
         painter.setPen(colour);
-        painter.drawText(left + begin * charWidth(), baseline,
-                         QString::fromLatin1(buffer.data() + begin, end - begin));
+        glyphs_->draw(painter, left + begin * charWidth(), baseline, buffer.data() + begin, end - begin);
     };
     const QColor text = palette().color(QPalette::Text);
     if (selLast > selFirst) {

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,8 @@
 class QMenu;
 
 namespace zandrel {
+
+class DumpGlyphs;
 
 /// A read-only text view of the hex dump of a block of bytes.
 ///
@@ -29,6 +32,7 @@ class DumpView : public QAbstractScrollArea {
 
 public:
     explicit DumpView(QWidget* parent = nullptr);
+    ~DumpView() override;
 
     /// Shows the dump of the `length` bytes at `data` (a negative length counts as 0). The view
     /// does not copy them: they must stay valid and unchanged until the next setBytes. The
@@ -149,6 +153,7 @@ private:
 
     int charWidth_ = 8;
     int lineHeight_ = 15;
+    std::unique_ptr<DumpGlyphs> glyphs_;
     QMenu* contextMenu_ = nullptr;
 };
 

@@ -16,12 +16,15 @@ void TMainForm::Comparewith1Click() {
     PrepareOpenDialog(CompareDialog, workingDir_);
     const std::optional<std::string> path = dialogs_.openFile(OpenDialogSettings(), CompareDialog);
     if (!path) return;
+
+    // The other reading is read aside; only the selection of the document changes. A read
+    // stopped in the progress window changes nothing, as the open command's does not.
+    StopAwareProgress progress(mapProgress_.get());
+    const std::optional<LoadedDocument> other =
+        LoadDocumentFile(FileKindOfPath(*path), *path, doc_.options(), feedback_, &progress);
+    if (progress.stopped()) return;
     CompareDialog.FileName = *path;
     workingDir_ = DirectoryPart(*path);
-
-    // The other reading is read aside; only the selection of the document changes.
-    const std::optional<LoadedDocument> other =
-        LoadDocumentFile(FileKindOfPath(*path), *path, doc_.options(), feedback_);
     if (!other) return;
     const std::span<const uint8_t> cells = doc_.Cells();
     if (other->cells.size() != cells.size()) {

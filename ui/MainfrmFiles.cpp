@@ -71,12 +71,15 @@ void TMainForm::OpenBinFileButtonClick() {
 }
 
 void TMainForm::openFile(const std::string& path) {
+    // The file is read whole before anything changes: a load that fails leaves everything as it was.
+    // A large file shows a window with Cancel; a load stopped there changes nothing at all, not even
+    // the folder where the next file dialog starts.
+    StopAwareProgress progress(mapProgress_.get());
+    std::optional<LoadedDocument> loaded =
+        LoadDocumentFile(FileKindOfPath(path), path, doc_.options(), feedback_, &progress);
+    if (progress.stopped()) return;
     FileOpenDialog.FileName = path;
     workingDir_ = DirectoryPart(path);
-
-    // The file is read whole before anything changes: a load that fails leaves everything as it was.
-    std::optional<LoadedDocument> loaded =
-        LoadDocumentFile(FileKindOfPath(path), path, doc_.options(), feedback_);
     if (!loaded) return;
     const std::string trailer = std::move(loaded->trailer);
     LayoutTexts edits = layoutTexts();

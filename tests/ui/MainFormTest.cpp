@@ -502,6 +502,7 @@ TEST_F(MainFormTest, StoppingTheBuildOfAScriptsMapKeepsTheLayoutInForce) {
     open("rom.txt");
     writeFile("slow.lua",
               "word_bits = 8\nfor i = 1, 1e9 do end\nfunction cell_to_bit(r, c) return c, 0 end\n");
+    dialogs.progressTasks.clear();  // the open's own
     dialogs.stopProgressAfter = 1;
     main->UseLayoutScriptFile(path("slow.lua"));
     EXPECT_EQ(dialogs.progressTasks,
