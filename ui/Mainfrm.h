@@ -24,6 +24,7 @@
 #include "ui/Edit.h"
 #include "ui/RadioGroup.h"
 #include "ui/SettingsStore.h"
+#include "ui/StatusText.h"
 
 class QAction;
 class QLabel;
@@ -38,6 +39,7 @@ class TExportForm;
 class TFindLayoutForm;
 class THexForm;
 class TPhotoForm;
+
 struct RealizedCandidate;
 class TSelPatForm;
 
@@ -111,7 +113,7 @@ public:
     QLabel* LayoutLabel;
     BitView* BitImageEnView;
     /// The status bar's text: the cell under the pointer and where its bit goes in the export.
-    QLabel* CellStatusLabel;
+    StatusText* CellStatusLabel;
 
     // Menu items.
     QMenu* File1;

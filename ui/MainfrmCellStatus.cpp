@@ -1,7 +1,6 @@
 // The status bar under the bit view: the cell under the pointer, counted from 0, and where its bit
 // goes in the export under the layout in force.
 
-#include <QLabel>
 #include <QStatusBar>
 
 #include "render/CellStatus.h"
@@ -13,9 +12,8 @@
 namespace zandrel {
 
 void TMainForm::buildStatusBar() {
-    CellStatusLabel = new QLabel(statusBar());
+    CellStatusLabel = new StatusText(statusBar());
     CellStatusLabel->setObjectName("CellStatusLabel");
-    CellStatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusBar()->setObjectName("CellStatusBar");
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(CellStatusLabel, 1);

@@ -1,6 +1,9 @@
 // The status bar under the bit view: the cell under the pointer and where its bit goes, checked
 // against the export itself (flipping the cell changes exactly that bit).
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QStatusBar>
 #include <numeric>
@@ -137,9 +140,15 @@ end
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(CellStatusTest, OffTheCellsTheBarIsEmpty) {
+TEST_F(CellStatusTest, OffTheCellsTheBarIsEmptyAndItsMenuCopiesWhatItShows) {
     openDiagonal();
-    EXPECT_TRUE(pointAt(9).starts_with("Cell 9   row 1, col 1"));
+    const std::string shown = pointAt(9);
+    EXPECT_TRUE(shown.starts_with("Cell 9   row 1, col 1"));
+    auto* copy = main->CellStatusLabel->findChild<QAction*>("CopyStatusAction");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(main->CellStatusLabel->actions().contains(copy)) << "in its context menu";
+    copy->trigger();
+    EXPECT_EQ(ToStdString(QApplication::clipboard()->text()), shown);
     main->BitImageEnView->OnMouseMove(1, 1);  // the margin
     EXPECT_EQ(main->CellStatusLabel->text(), "");
 }
