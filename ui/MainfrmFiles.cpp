@@ -99,7 +99,10 @@ std::optional<std::string> TMainForm::runProjectSaveDialog() {
 void TMainForm::SaveBitProjButtonClick() {
     const std::optional<std::string> path = runProjectSaveDialog();
     if (!path) return;
-    if (SaveBitProject(doc_, readLayout(), *path, feedback_, photoFitTrailer(*path)) > 0) markSaved(*path);
+    if (SaveBitProject(doc_, readLayout(), *path, feedback_, photoFitTrailer(*path)) <= 0) return;
+    markSaved(*path);
+    // A project saved is one to open again, as a file opened is.
+    rememberRecentFile(*path);
 }
 
 void TMainForm::SaveImageButtonClick() {

@@ -97,6 +97,7 @@ bool TMainForm::saveBeforeClose() {
         return false;
     }
     markSaved(*path);
+    rememberRecentFile(*path);
     return true;
 }
 

@@ -134,6 +134,12 @@ TEST_F(ShortcutsTest, OpenRecentListsTheLastEightLatestFirst) {
     EXPECT_EQ(main->document().BinDataLen(), 4);
     EXPECT_EQ(recentItems().front(), "&1 " + path("rom7.txt"));
     EXPECT_TRUE(dialogs.boxes.empty());
+
+    // A project saved joins them.
+    dialogs.fileAnswers.push_back(path("saved.bit"));
+    main->SaveBitProjButtonClick();
+    EXPECT_EQ(recentItems().front(), "&1 " + path("saved.bit"));
+    EXPECT_EQ(recentItems().size(), 8u);
 }
 
 TEST_F(ShortcutsTest, RecentFilesHaveASectionAfterTheWindowsKeys) {
