@@ -286,7 +286,8 @@ private:
     /// After a file was opened: the photo and fit its `trailer` keeps are shown again, or none is
     /// kept any longer. A photo that cannot be found is reported; its fit stays with the project.
     void takePhotoFitOf(std::string_view trailer, const std::string& path);
-    /// What a project saved to `projectPath` keeps after its cells: the photo and its fit.
+    /// What a project saved to `projectPath` keeps after its cells: the photo and its fit, while
+    /// the document has as many cells as the array.
     std::string photoFitTrailer(const std::string& projectPath) const;
     /// Whether the document's cells are those of the array read from the photo, row by row.
     bool cellsAreFromPhoto() const;

@@ -60,7 +60,10 @@ void TMainForm::takePhotoFitOf(std::string_view trailer, const std::string& path
 }
 
 std::string TMainForm::photoFitTrailer(const std::string& projectPath) const {
-    return photoFit_ ? photo::PhotoFitSection(*photoFit_, projectPath) : std::string();
+    // Cells of another count (those an undo of "Read from photo" brought back, say) were not read
+    // from the photo.
+    if (!photoFit_ || int64_t{doc_.BinDataLen()} != photoFit_->shape.cols * photoFit_->shape.rows) return {};
+    return photo::PhotoFitSection(*photoFit_, projectPath);
 }
 
 bool TMainForm::cellsAreFromPhoto() const {

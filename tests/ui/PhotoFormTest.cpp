@@ -91,6 +91,14 @@ protected:
 
     std::vector<uint8_t> readBits() const { return valuesOf(form->reading()->cells); }
 
+    /// Saves the document as project `name` and returns the file's bytes.
+    std::string savedProject(const std::string& name) {
+        dialogs.fileAnswers.push_back(path(name));
+        main->SaveBitProjButtonClick();
+        std::ifstream file(path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
     zandrel::testing::SyntheticPhoto truth;
     TPhotoForm* form = nullptr;
 };
@@ -114,6 +122,8 @@ TEST_F(PhotoFormTest, ReadBitsMakesTheReadingTheDocumentsCellsAndLayoutInOneUndo
     openPhotoOf(smallDie());
     typeCorners(truth.corners);
     ASSERT_EQ(readBits(), truth.bits);
+    writeFile("small.txt", "0110\n");
+    open("small.txt");
     const std::vector<uint8_t> before = cellsNow();
     const QString rowWidthBefore = main->BitsPerRowEdit->text();
 
@@ -128,9 +138,12 @@ TEST_F(PhotoFormTest, ReadBitsMakesTheReadingTheDocumentsCellsAndLayoutInOneUndo
     main->Undo1->trigger();
     EXPECT_EQ(cellsNow(), before);
     EXPECT_EQ(main->BitsPerRowEdit->text(), rowWidthBefore);
+    // The cells the undo brought back were not read from the photo: their project keeps no fit.
+    EXPECT_EQ(savedProject("before.bit").find("[PhotoFit]"), std::string::npos);
     main->Redo1->trigger();
     EXPECT_EQ(valuesOf(main->document().Cells()), truth.bits);
     EXPECT_EQ(main->BitsPerRowEdit->text(), "24");
+    EXPECT_NE(savedProject("read.bit").find("[PhotoFit]\nPhoto = die.png\n"), std::string::npos);
 }
 
 TEST_F(PhotoFormTest, DraggingACornerHandleMovesThatCornerAndReadsAgain) {
@@ -286,8 +299,7 @@ TEST_F(PhotoFormTest, AProjectKeepsThePhotoAndItsFitAndShowsThemAgainWhenOpened)
     waitForReading();
     QTest::mouseClick(form->ReadBitsButton, Qt::LeftButton);
     const std::vector<uint8_t> read = cellsNow();
-    dialogs.fileAnswers.push_back(path("read.bit"));
-    main->SaveBitProjButton->click();
+    savedProject("read.bit");
     closeWindows();
 
     start(path("read.bit"));
@@ -314,11 +326,7 @@ TEST_F(PhotoFormTest, AProjectKeepsThePhotoAndItsFitAndShowsThemAgainWhenOpened)
     EXPECT_NE(dialogs.boxes[0].text.find("die.png"), std::string::npos) << dialogs.boxes[0].text;
     EXPECT_NE(dialogs.boxes[0].text.find("cannot be found"), std::string::npos) << dialogs.boxes[0].text;
     EXPECT_EQ(main->findChild<TPhotoForm*>("PhotoForm"), nullptr);
-    dialogs.fileAnswers.push_back(path("again.bit"));
-    main->SaveBitProjButton->click();
-    std::ifstream again(path("again.bit"), std::ios::binary);
-    const std::string saved((std::istreambuf_iterator<char>(again)), {});
-    EXPECT_NE(saved.find("[PhotoFit]\nPhoto = die.png\nCols = 24\n"), std::string::npos);
+    EXPECT_NE(savedProject("again.bit").find("[PhotoFit]\nPhoto = die.png\nCols = 24\n"), std::string::npos);
 }
 
 TEST_F(PhotoFormTest, WhileTheGridMovesTheCellsInSightShowTheirBitsBeforeTheWorkerHasReadThemAll) {
