@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowBenchmarkMain.h"
 #include "ui/BitView.h"
 #include "ui/Dialogs.h"
 #include "ui/Exportfrm.h"
@@ -302,11 +303,4 @@ BENCHMARK(BM_RepaintBitView)->Arg(100)->Arg(10)->Arg(400)->Unit(benchmark::kMill
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowBenchmarkMain.h"
 #include "ui/LayoutSearch.h"
 #include "ui/PhotoView.h"
 #include "ui/PhotoWork.h"
@@ -318,16 +319,4 @@ BENCHMARK(BM_ZoomStepIntoUnmadeLevel)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type != QtDebugMsg && type != QtInfoMsg && !text.contains("propagateSizeHints"))
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LayoutScriptSupport.h"
+#include "RecordingProgress.h"
 #include "core/Errors.h"
 #include "core/LayoutScript.h"
 
@@ -176,29 +177,6 @@ TEST(LayoutScriptSandboxTest, PrintedTextIsCapped) {
     EXPECT_THAT(printed, HasSubstr("the rest was dropped"));
 }
 
-namespace {
-
-/// Records what a build tells it, and asks to stop once `stopAfter` advances were seen.
-class RecordingProgress : public Progress {
-public:
-    explicit RecordingProgress(int stopAfter) : stopAfter_(stopAfter) {}
-    void begin(std::string_view what) override { begun.emplace_back(what); }
-    bool advance(int64_t done, int64_t total) override {
-        steps.emplace_back(done, total);
-        return static_cast<int>(steps.size()) < stopAfter_;
-    }
-    void end() override { ++ended; }
-
-    std::vector<std::string> begun;
-    std::vector<std::pair<int64_t, int64_t>> steps;
-    int ended = 0;
-
-private:
-    int stopAfter_;
-};
-
-}  // namespace
-
 TEST(LayoutScriptSandboxTest, ALongBuildReportsProgressAndStopsWhenAsked) {
     // Slow on purpose, within the budget: about a thousand instructions for each of 65536 cells.
     const std::string slow =
@@ -220,18 +198,18 @@ TEST(LayoutScriptSandboxTest, ALongBuildReportsProgressAndStopsWhenAsked) {
             EXPECT_EQ(std::string(stopped.what()),
                       "Layout script \"slow.lua\": the build of its map was stopped.");
         }
-        EXPECT_EQ(progress.begun, std::vector<std::string>{"Building the map of the layout script slow.lua"});
-        EXPECT_EQ(progress.ended, 1);
+        EXPECT_EQ(progress.tasks, std::vector<std::string>{"Building the map of the layout script slow.lua"});
+        EXPECT_EQ(progress.ends, 1);
         ASSERT_EQ(progress.steps.size(), 3u);
         for (size_t k = 1; k < progress.steps.size(); ++k) {
-            EXPECT_LE(progress.steps[k - 1].first, progress.steps[k].first);
-            EXPECT_LT(progress.steps[k].first, progress.steps[k].second);
+            EXPECT_LE(progress.steps[k - 1].done, progress.steps[k].done);
+            EXPECT_LT(progress.steps[k].done, progress.steps[k].total);
         }
     }
 
     // A user who lets it run gets the map, and the window closes.
-    RecordingProgress patient(1 << 30);
+    RecordingProgress patient(0);
     const ScriptLayoutMap map = BuildScriptLayoutMap(LayoutScript{"slow.lua", slow, {}}, 64, 8, &patient);
     EXPECT_EQ(map.words, 64);
-    EXPECT_EQ(patient.ended, 1);
+    EXPECT_EQ(patient.ends, 1);
 }

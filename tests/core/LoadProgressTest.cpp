@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FakeFeedback.h"
+#include "RecordingProgress.h"
 #include "StopAtOnce.h"
 #include "TempDir.h"
 #include "core/Loaders.h"
@@ -16,30 +17,6 @@ using namespace zandrel;
 using namespace zandrel::testing;
 
 namespace {
-
-/// Records what a loader tells it; asks to stop at its `stopAt`-th advance (1 for the first),
-/// never when 0.
-class RecordingProgress : public Progress {
-public:
-    explicit RecordingProgress(int stopAt) : stopAt_(stopAt) {}
-
-    void begin(std::string_view what) override { tasks.emplace_back(what); }
-    bool advance(int64_t done, int64_t total) override {
-        steps.push_back({done, total});
-        return stopAt_ == 0 || static_cast<int>(steps.size()) < stopAt_;
-    }
-    void end() override { ++ends; }
-
-    struct Step {
-        int64_t done, total;
-    };
-    std::vector<std::string> tasks;
-    std::vector<Step> steps;
-    int ends = 0;
-
-private:
-    int stopAt_;
-};
 
 /// A project file with a header line it cannot read (a warning) and `cells` cells.
 std::string projectWithWarning(size_t cells) {
