@@ -43,6 +43,16 @@ photo::PhotoPlane planeOf(int64_t width, int64_t height, std::vector<float> valu
     return plane;
 }
 
+/// A die photo of about 1200 x 1100 pixels in `folder`: its plane is filled over five reports, its
+/// one halving over nine.
+std::string writeDieOfAMegapixel(const QTemporaryDir& folder) {
+    const std::string path = folder.filePath("die.png").toStdString();
+    zandrel::testing::SyntheticDie die;
+    die.cols = 120, die.rows = 110, die.pitch = 9.8;
+    zandrel::testing::WriteSyntheticPhoto(zandrel::testing::DrawSyntheticPhoto(die).plane, path, {});
+    return path;
+}
+
 }  // namespace
 
 TEST(PhotoPictureTest, EachHalvingPixelIsTheMeanOfThePixelsItCovers) {
@@ -78,13 +88,8 @@ TEST(PhotoPictureTest, EachHalvingPixelIsTheMeanOfThePixelsItCovers) {
 class LoadPhotoWorkStop : public ::testing::TestWithParam<double> {};
 
 TEST_P(LoadPhotoWorkStop, ACancelEndsTheOpeningAtItsNextReport) {
-    // About 1200 x 1100: the plane is filled over five reports, its one halving over nine.
     QTemporaryDir folder;
-    const std::string path = folder.filePath("die.png").toStdString();
-    zandrel::testing::SyntheticDie die;
-    die.cols = 120, die.rows = 110, die.pitch = 9.8;
-    zandrel::testing::WriteSyntheticPhoto(zandrel::testing::DrawSyntheticPhoto(die).plane, path, {});
-
+    const std::string path = writeDieOfAMegapixel(folder);
     StopAtShare progress(GetParam());
     const PhotoOutcome outcome = LoadPhotoWork(path, photo::Channel::Luma, progress);
     EXPECT_TRUE(outcome.stopped);
@@ -100,10 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, LoadPhotoWorkStop, ::testing::Values(0.0, 0.6, 0
 
 TEST(LoadPhotoWorkTest, AnOpeningLetRunDrawsFromTheDecodedPlaneItself) {
     QTemporaryDir folder;
-    const std::string path = folder.filePath("die.png").toStdString();
-    zandrel::testing::SyntheticDie die;
-    die.cols = 120, die.rows = 110, die.pitch = 9.8;
-    zandrel::testing::WriteSyntheticPhoto(zandrel::testing::DrawSyntheticPhoto(die).plane, path, {});
+    const std::string path = writeDieOfAMegapixel(folder);
     StopAtShare progress(2.0);
     const PhotoOutcome outcome = LoadPhotoWork(path, photo::Channel::Luma, progress);
     ASSERT_EQ(outcome.error, "");
