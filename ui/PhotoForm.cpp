@@ -290,7 +290,7 @@ void TPhotoForm::CancelButtonClick() {
     if (!worker_.running()) return;
     pending_ = Pending::None;
     worker_.stop();
-    CancelButton->setEnabled(false);
+    enableButton(CancelButton, false);
     StatusLabel->setText("Stopping...");
 }
 
@@ -417,7 +417,7 @@ std::optional<PhotoReadRequest> TPhotoForm::readRequest() {
 
 void TPhotoForm::scheduleReading(Pending what) {
     readingCurrent_ = false;
-    ReadBitsButton->setEnabled(false);
+    enableButton(ReadBitsButton, false);
     if (what != Pending::Classify) samplesCurrent_ = false;
     if (!plane_ || !hasCorners_) return;
     if (what == Pending::Read) previewCellsInSight();
@@ -545,7 +545,7 @@ void TPhotoForm::readingMade(const PhotoOutcome& outcome) {
 
 void TPhotoForm::showReading() {
     DoubtfulList->clear();
-    ReadBitsButton->setEnabled(reading_ && readingCurrent_);
+    enableButton(ReadBitsButton, reading_ && readingCurrent_);
     if (!reading_) {
         Histogram->clear();
         SummaryLabel->clear();
@@ -599,10 +599,17 @@ void TPhotoForm::showMarkedCell(int64_t row, int64_t col) {
     CellLabel->setText(ToQString(text));
 }
 
+void TPhotoForm::enableButton(QPushButton* button, bool enabled) {
+    // A focused control that is greyed hands the focus on to the next one, and the list of
+    // doubtful cells, taking it, would choose its first cell and move both views there.
+    if (!enabled && button->hasFocus()) View->setFocus();
+    button->setEnabled(enabled);
+}
+
 void TPhotoForm::showRunning(bool running) {
-    CancelButton->setEnabled(running);
-    RefineButton->setEnabled(plane_ != nullptr);
-    ReadBitsButton->setEnabled(!running && reading_ && readingCurrent_);
+    enableButton(CancelButton, running);
+    enableButton(RefineButton, plane_ != nullptr);
+    enableButton(ReadBitsButton, !running && reading_ && readingCurrent_);
     if (running) {
         WorkProgressBar->setValue(0);
         pollTimer_.start();

@@ -143,6 +143,7 @@ private:
     void showCorners();
     void showMarkedCell(int64_t row, int64_t col);
     void showRunning(bool running);
+    void enableButton(QPushButton* button, bool enabled);
     void pollProgress();
 
     Dialogs& dialogs_;

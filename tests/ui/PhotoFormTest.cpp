@@ -343,3 +343,19 @@ TEST_F(PhotoFormTest, WhileTheGridMovesTheCellsInSightShowTheirBitsBeforeTheWork
     EXPECT_NE(read, before);
     EXPECT_EQ(moving, read) << "the bits in sight were read before the worker's reading came";
 }
+
+TEST_F(PhotoFormTest, CancelGreyedUnderTheFocusChoosesNoDoubtfulCell) {
+    zandrel::testing::SyntheticDie die = smallDie();
+    die.noise = 0.25;
+    openPhotoOf(die);
+    typeCorners(truth.corners);
+    ASSERT_GT(form->DoubtfulList->count(), 0);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::mouseClick(form->RefineButton, Qt::LeftButton);
+    form->CancelButton->setFocus();
+    QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->busy(); }, 20000));
+    EXPECT_EQ(form->DoubtfulList->currentRow(), -1) << "no doubtful cell was chosen";
+    EXPECT_EQ(form->CellLabel->text(), "") << "nor shown on the photo";
+}
