@@ -274,10 +274,10 @@ void TPhotoForm::OpenPhotoButtonClick() {
 }
 
 void TPhotoForm::openPhoto(const std::string& path) {
+    // The reading shown stays that of the photo shown until another photo has been opened.
     worker_.stopAndWait();
     pending_ = Pending::None;
-    readingCurrent_ = false;
-    samplesCurrent_ = false;
+    openingChannel_ = ChannelBox->currentIndex();
     const auto channel = photo::ParseChannel(ToStdString(ChannelBox->currentText()));
     StatusLabel->setText(ToQString("Opening " + path + "..."));
     worker_.start([path, channel](Progress& progress) { return LoadPhotoWork(path, channel, progress); });
@@ -476,6 +476,12 @@ void TPhotoForm::previewCellsInSight() {
 
 void TPhotoForm::workEnded(const std::shared_ptr<const PhotoOutcome>& outcome) {
     showRunning(false);
+    const bool openingFailed = !outcome->photoPath.empty() && (outcome->stopped || !outcome->error.empty());
+    if (openingFailed && plane_) {
+        // The photo shown stays, and so does the channel it shows.
+        const QSignalBlocker quiet(ChannelBox);
+        ChannelBox->setCurrentIndex(planeChannel_);
+    }
     if (outcome->stopped) {
         // A stopped opening leaves the photo shown before, if any.
         StatusLabel->setText(outcome->photoPath.empty() ? "Stopped. The fit is as it was."
@@ -504,6 +510,7 @@ void TPhotoForm::photoOpened(const PhotoOutcome& outcome) {
     const bool samePhoto = outcome.photoPath == photoPath_ && plane_ &&
                            plane_->width == outcome.plane->width && plane_->height == outcome.plane->height;
     plane_ = outcome.plane;
+    planeChannel_ = openingChannel_;
     photoPath_ = outcome.photoPath;
     PhotoLabel->setText(ToQString(std::filesystem::path(photoPath_).filename().string() + " (" +
                                   std::to_string(plane_->width) + " x " + std::to_string(plane_->height) +

@@ -154,6 +154,9 @@ private:
 
     std::string photoPath_;
     std::shared_ptr<const photo::PhotoPlane> plane_;
+    /// The channel box's entry for the plane shown, and for the photo being opened.
+    int planeChannel_ = 0;
+    int openingChannel_ = 0;
     photo::Corners corners_{};
     bool hasCorners_ = false;
     /// Corners that the photo being opened takes instead of a new photo's starting ones.

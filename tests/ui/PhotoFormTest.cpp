@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -358,4 +359,17 @@ TEST_F(PhotoFormTest, CancelGreyedUnderTheFocusChoosesNoDoubtfulCell) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form->busy(); }, 20000));
     EXPECT_EQ(form->DoubtfulList->currentRow(), -1) << "no doubtful cell was chosen";
     EXPECT_EQ(form->CellLabel->text(), "") << "nor shown on the photo";
+}
+
+TEST_F(PhotoFormTest, AnotherChannelThatCannotBeOpenedLeavesThePhotoItsChannelAndItsReading) {
+    openPhotoOf(smallDie());
+    typeCorners(truth.corners);
+    writeFile("die.png", "no longer a photo");
+    form->ChannelBox->setCurrentText("red");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->busy(); }, 20000));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(form->ChannelBox->currentText(), "luma");
+    EXPECT_TRUE(form->readingCurrent());
+    EXPECT_TRUE(form->ReadBitsButton->isEnabled()) << "the reading shown is still that of the photo shown";
+    EXPECT_EQ(readBits(), truth.bits);
 }
