@@ -289,6 +289,8 @@ private:
     /// What a project saved to `projectPath` keeps after its cells: the photo and its fit, while
     /// the document has as many cells as the array.
     std::string photoFitTrailer(const std::string& projectPath) const;
+    /// Whether there is a fit and the document has as many cells as its array.
+    bool documentHasTheArraysCellCount() const;
     /// Whether the document's cells are those of the array read from the photo, row by row.
     bool cellsAreFromPhoto() const;
     /// The array cell of document cell `cell`, while the cells are those read from the photo.
@@ -372,6 +374,8 @@ private:
 
     /// The photo and fit the cells were read from, kept with the project; none for other cells.
     std::optional<photo::PhotoFitRecord> photoFit_;
+    /// The "Read from photo" window, once made.
+    TPhotoForm* photoForm_ = nullptr;
 
     /// Follows the builds of layout script maps.
     std::unique_ptr<Progress> mapProgress_;

@@ -12,7 +12,7 @@
 namespace zandrel {
 
 TPhotoForm* TMainForm::photoForm() {
-    if (auto* form = findChild<TPhotoForm*>("PhotoForm")) return form;
+    if (photoForm_) return photoForm_;
     TPhotoForm::Owner owner;
     owner.apply = [this](const PhotoCells& read) {
         // The cells under the export options in force, in rows as wide as the array and outputs as
@@ -26,7 +26,9 @@ TPhotoForm* TMainForm::photoForm() {
         photoFit_ = read.fit;
     };
     owner.showCell = [this](int64_t row, int64_t col) { showPhotoCellInBitView(row, col); };
-    return new TPhotoForm(dialogs_, std::move(owner), this);
+    // A child of this window, it lives as long as this window does.
+    photoForm_ = new TPhotoForm(dialogs_, std::move(owner), this);
+    return photoForm_;
 }
 
 void TMainForm::Openphoto1Click() {
@@ -62,14 +64,17 @@ void TMainForm::takePhotoFitOf(std::string_view trailer, const std::string& path
 std::string TMainForm::photoFitTrailer(const std::string& projectPath) const {
     // Cells of another count (those an undo of "Read from photo" brought back, say) were not read
     // from the photo.
-    if (!photoFit_ || int64_t{doc_.BinDataLen()} != photoFit_->shape.cols * photoFit_->shape.rows) return {};
+    if (!documentHasTheArraysCellCount()) return {};
     return photo::PhotoFitSection(*photoFit_, projectPath);
+}
+
+bool TMainForm::documentHasTheArraysCellCount() const {
+    return photoFit_ && int64_t{doc_.BinDataLen()} == photoFit_->shape.cols * photoFit_->shape.rows;
 }
 
 bool TMainForm::cellsAreFromPhoto() const {
     // The link holds while the document has as many cells as the array, in rows as wide.
-    return photoFit_ && doc_.BitsPerRow() == photoFit_->shape.cols &&
-           int64_t{doc_.BinDataLen()} == photoFit_->shape.cols * photoFit_->shape.rows;
+    return documentHasTheArraysCellCount() && doc_.BitsPerRow() == photoFit_->shape.cols;
 }
 
 std::optional<std::pair<int64_t, int64_t>> TMainForm::photoCellOf(int32_t cell) const {
@@ -78,14 +83,14 @@ std::optional<std::pair<int64_t, int64_t>> TMainForm::photoCellOf(int32_t cell) 
 }
 
 void TMainForm::showCellOnPhoto(std::optional<int32_t> cell, bool centred) const {
-    const auto* form = findChild<TPhotoForm*>("PhotoForm");
-    if (!form || !form->isVisible() || !cell) return;
+    // Called on every pointer move: the window is held, not searched for.
+    if (!photoForm_ || !photoForm_->isVisible() || !cell) return;
     const auto at = photoCellOf(*cell);
     if (!at) return;
     if (centred)
-        form->showCell(at->first, at->second);
+        photoForm_->showCell(at->first, at->second);
     else
-        form->markCell(at->first, at->second);
+        photoForm_->markCell(at->first, at->second);
 }
 
 void TMainForm::showPhotoCellInBitView(int64_t row, int64_t col) {
